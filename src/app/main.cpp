@@ -1,0 +1,53 @@
+// Kelvarin's entry: opens the window and its OpenGL 4.1 core context, runs the frame loop until the
+// window is asked to close, and ends everything in order.
+#include "app/Application.h"
+#include "app/FrameClock.h"
+
+#include <glad/gl.h>
+#include <GLFW/glfw3.h>
+
+#include <iostream>
+
+static void framebufferSizeCallback(GLFWwindow*, int width, int height)
+{
+    glViewport(0, 0, width, height);
+}
+
+int main()
+{
+    // Initialization: a failed glfwInit shows as the window failure below.
+    glfwInit();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+
+    GLFWwindow* window = glfwCreateWindow(static_cast<int>(windowWidth),
+                                          static_cast<int>(windowHeight), "Kelvarin", nullptr, nullptr);
+    if (window == nullptr) {
+        std::cout << "Failed to create GLFW window" << std::endl;
+        glfwTerminate();
+        return -1;
+    }
+    glfwMakeContextCurrent(window);
+    if (gladLoadGL(glfwGetProcAddress) == 0) {
+        std::cout << "Failed to initialize OpenGL context" << std::endl;
+        glfwTerminate();
+        return -1;
+    }
+
+    glfwSetFramebufferSizeCallback(window, framebufferSizeCallback);
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+
+    {
+        Application app(window);
+
+        // Frame loop
+        while (!glfwWindowShouldClose(window))
+            app.frame();
+
+        // De-initialization: the application ends here, while the context still exists.
+    }
+    glfwTerminate();
+    return 0;
+}

@@ -1,0 +1,113 @@
+// The real program under its own X server: it opens its window, shows the sky, survives a missing
+// shader and ends with exit code 0 when the window is closed the way a window manager closes it.
+#include "support/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool near(Rgb pixel, Rgb expected, int tolerance)
+{
+    return std::abs(pixel.r - expected.r) <= tolerance && std::abs(pixel.g - expected.g) <= tolerance &&
+           std::abs(pixel.b - expected.b) <= tolerance;
+}
+
+// The clear colour (0.26, 0.46, 0.98) in bytes.
+const Rgb kSky{66, 117, 250};
+
+} // namespace
+
+TEST(Startup, OpensTheWindowAndEndsCleanlyOnCloseRequest)
+{
+    XServer server;
+    ASSERT_TRUE(server.ok());
+    Sandbox sandbox;
+    ProgramRun program(server, sandbox.runDir());
+    ASSERT_TRUE(program.waitForWindow(120s));
+
+    Screenshot shot;
+    EXPECT_TRUE(program.waitForScreen(
+        [](const Screenshot& s) { return s.width == 1400 && s.height == 800; }, 60s, &shot));
+    EXPECT_TRUE(program.running());
+
+    program.requestClose();
+    ProgramResult result = program.wait(120s);
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "");
+}
+
+TEST(Startup, ClearsToTheSkyColour)
+{
+    XServer server;
+    ASSERT_TRUE(server.ok());
+    Sandbox sandbox;
+    ProgramRun program(server, sandbox.runDir());
+    ASSERT_TRUE(program.waitForWindow(120s));
+    Screenshot shot;
+    bool sky = program.waitForScreen(
+        [](const Screenshot& s) { return near(s.at(700, 100), kSky, 3); }, 120s, &shot);
+    if (!sky)
+        shot.savePng("startup-sky.png");
+    EXPECT_TRUE(sky) << "top centre is " << shot.at(700, 100).r << "," << shot.at(700, 100).g << ","
+                     << shot.at(700, 100).b;
+    program.requestClose();
+    EXPECT_EQ(program.wait(120s).exitCode, 0);
+}
+
+TEST(Startup, MissingShaderIsReportedAndTheProgramRunsOn)
+{
+    XServer server;
+    ASSERT_TRUE(server.ok());
+    Sandbox sandbox;
+    sandbox.removeAsset("shaders/skybox.frag");
+    ProgramRun program(server, sandbox.runDir());
+    ASSERT_TRUE(program.waitForWindow(120s));
+    pause(2s);
+    EXPECT_TRUE(program.running());
+    program.requestClose();
+    ProgramResult result = program.wait(120s);
+    EXPECT_EQ(result.exitCode, 0);
+
+    const std::string fileLine = "ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ\n";
+    EXPECT_EQ(result.output.rfind(fileLine, 0), 0u) << result.output;
+    EXPECT_EQ(result.output.find(fileLine, 1), std::string::npos) << "reported more than once";
+    EXPECT_NE(result.output.find("ERROR::SHADER::PROGRAM::LINKING_FAILED\n"), std::string::npos);
+}
+
+TEST(Startup, WithoutADisplayTheWindowFailureEndsWithMinusOne)
+{
+    Sandbox sandbox;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        dup2(pipeFds[1], STDOUT_FILENO);
+        dup2(pipeFds[1], STDERR_FILENO);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        if (chdir(sandbox.runDir().c_str()) != 0)
+            _exit(126);
+        execl(KELVARIN_EXECUTABLE, KELVARIN_EXECUTABLE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the program crashed";
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(output, "Failed to create GLFW window\n");
+}

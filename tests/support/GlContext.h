@@ -1,0 +1,24 @@
+// A hidden 4.1 core window shared by every GL test of one test program.
+#pragma once
+
+#include <glad/gl.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+// Creates the hidden window and loads GL on first use; later calls make it current again.
+GLFWwindow* sharedGlWindow();
+
+// Base fixture for tests that call OpenGL: the context is current and no GL error is pending.
+class GlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = sharedGlWindow();
+        ASSERT_NE(window, nullptr) << "no OpenGL 4.1 core context (is DISPLAY set?)";
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+
+    GLFWwindow* window = nullptr;
+};

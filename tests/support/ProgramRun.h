@@ -1,0 +1,106 @@
+// Process-level test support: a private Xvfb server, a sandbox copy of the assets, and the real
+// kelvarin program driven through X the way a user and a window manager drive it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Xlib's macros clash with GoogleTest, so the X types stay opaque here.
+struct _XDisplay;
+
+// An Xvfb server of its own, so process tests can hold focus and read pixels side by side.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool ok() const { return display != nullptr; }
+    const std::string& name() const { return displayName; }
+    _XDisplay* connection() const { return display; }
+
+private:
+    int pid = -1;
+    std::string displayName;
+    _XDisplay* display = nullptr;
+};
+
+// A temporary folder holding assets/ (a copy of the project's) and run/, the working directory.
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    std::filesystem::path runDir() const { return root / "run"; }
+    std::filesystem::path asset(const std::string& relative) const { return root / "assets" / relative; }
+    void removeAsset(const std::string& relative) const;
+    void writeAsset(const std::string& relative, const std::string& content) const;
+
+private:
+    std::filesystem::path root;
+};
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// The window's pixels as read from the X server.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // The mean colour of a rectangle.
+    Rgb mean(int x0, int y0, int x1, int y1) const;
+    bool savePng(const std::string& path) const;
+};
+
+struct ProgramResult {
+    bool finished = false;  // false: it had to be killed after the timeout
+    int exitCode = -1000;   // the process's exit status, 0..255
+    std::string output;     // standard output and standard error together
+};
+
+// The real program, started in a sandbox's run folder on an XServer.
+class ProgramRun {
+public:
+    ProgramRun(const XServer& server, const std::filesystem::path& workDir);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // Waits until the "Kelvarin" window is mapped; gives it the input focus.
+    bool waitForWindow(std::chrono::seconds timeout);
+    // Polls screenshots until the predicate holds, returning the last one taken.
+    bool waitForScreen(const std::function<bool(const Screenshot&)>& predicate,
+                       std::chrono::seconds timeout, Screenshot* last = nullptr);
+    Screenshot screenshot() const;
+
+    void keyDown(unsigned long keysym) const;
+    void keyUp(unsigned long keysym) const;
+    void tapKey(unsigned long keysym) const;
+    void moveMouse(int x, int y) const;  // window coordinates
+    void click(int x, int y) const;      // left button, window coordinates
+    // The window manager's close request: a WM_DELETE_WINDOW client message.
+    void requestClose() const;
+
+    ProgramResult wait(std::chrono::seconds timeout);
+    bool running();
+
+private:
+    const XServer& server;
+    int pid = -1;
+    std::filesystem::path outputPath;
+    unsigned long window = 0;  // the X window id
+    bool reaped = false;
+    int status = 0;
+};
+
+// Sleeps while the X events flow.
+void pause(std::chrono::milliseconds duration);
