@@ -1,0 +1,38 @@
+// XInput through GLFW's own X connection.
+#include "support/XInput.h"
+
+#include <glad/gl.h>
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <thread>
+
+bool focusWindow(GLFWwindow* window)
+{
+    Display* display = glfwGetX11Display();
+    Window native = glfwGetX11Window(window);
+    glfwShowWindow(window);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        glfwPollEvents();
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, native, &attributes) && attributes.map_state == IsViewable) {
+            XSetInputFocus(display, native, RevertToParent, CurrentTime);
+            XSync(display, False);
+            glfwPollEvents();
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+void sendKey(unsigned long keysym, bool down)
+{
+    Display* display = glfwGetX11Display();
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, CurrentTime);
+    XSync(display, False);
+}
