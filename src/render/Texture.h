@@ -1,0 +1,56 @@
+// loadTexture: a mipmapped, repeating 2D texture made from a PNG or JPG file with the file's own
+// channel count.
+#pragma once
+
+#include <glad/gl.h>
+#include <stb_image.h>
+
+#include <iostream>
+
+// Always returns a new texture name; when the file cannot be decoded (or has two channels) the
+// texture is left without an image, which GL samples as (0, 0, 0, 1).
+inline unsigned int loadTexture(const char* path)
+{
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels = stbi_load(path, &width, &height, &channels, 0);
+    if (pixels == nullptr)
+        std::cout << "Failed to load texture!" << std::endl;
+
+    unsigned int texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+
+    GLenum format = 0;
+    if (channels == 1)
+        format = GL_RED;
+    else if (channels == 3)
+        format = GL_RGB;
+    else if (channels == 4)
+        format = GL_RGBA;
+
+    bool uploaded = false;
+    if (pixels != nullptr && format != 0) {
+        // Rows of one- and three-channel images need not be a multiple of four bytes long.
+        GLint previousAlignment = 4;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                     pixels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+        uploaded = true;
+    }
+    // Without a base image there is nothing to build the chain from, and GL would reject the call.
+    if (uploaded)
+        glGenerateMipmap(GL_TEXTURE_2D);
+
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    stbi_image_free(pixels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
