@@ -1,0 +1,98 @@
+// Material, BasicMaterial, ParticleMaterial and SkyboxMaterial: surface values and texture names
+// that Apply hands to the current program as uniforms and bound texture units.
+#pragma once
+
+#include "render/Shader.h"
+
+#include <glad/gl.h>
+#include <glm/glm.hpp>
+
+// Apply sets uniforms on the program the caller made current; it never calls use itself. Materials
+// do not own their textures.
+class Material {
+public:
+    virtual void Apply(Shader /*shader*/) {}
+    // Held as concrete objects, but a virtual destructor keeps deletion through a base pointer sound.
+    virtual ~Material() = default;
+};
+
+// The lit meshes' material: plain fields that the settings window edits in place and Apply reads
+// anew on every call. A map name of 0 means none and leaves its unit untouched.
+class BasicMaterial : public Material {
+public:
+    glm::vec3 diffuseColor{1.0f, 1.0f, 1.0f};
+    unsigned int diffuseMap = 0;
+    glm::vec3 specularColor{0.5f, 0.5f, 0.5f};
+    unsigned int specularMap = 0;
+    float shininess = 32.0f;
+    glm::vec2 tiling{1.0f, 1.0f};
+    unsigned int normalMap = 0;
+    float normalWeight = 2.0f;
+    unsigned int heightMap = 0;
+    glm::vec2 heightMapResolution{0.0f, 0.0f}; // read only together with heightMap
+    float heightWeight = 2.0f;
+
+    void Apply(Shader shader) override
+    {
+        shader.setVec3("material.diffuseColor", diffuseColor);
+        if (diffuseMap != 0) {
+            shader.setInt("material.diffuseMap", 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, diffuseMap);
+        }
+        shader.setVec3("material.specularColor", specularColor);
+        if (specularMap != 0) {
+            shader.setInt("material.specularMap", 1);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, specularMap);
+        }
+        shader.setFloat("material.shininess", shininess);
+        shader.setVec2("material.tiling", tiling);
+        shader.setBool("material.normalMapping", normalMap != 0);
+        if (normalMap != 0) {
+            shader.setInt("material.normalMap", 2);
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D, normalMap);
+        }
+        shader.setFloat("material.normalWeight", normalWeight);
+        shader.setBool("material.heightMapping", heightMap != 0);
+        // Without a height map the program keeps the resolution and weight it last received.
+        if (heightMap != 0) {
+            shader.setInt("material.heightMap", 3);
+            glActiveTexture(GL_TEXTURE3);
+            glBindTexture(GL_TEXTURE_2D, heightMap);
+            shader.setVec2("material.heightMapResolution", heightMapResolution);
+            shader.setFloat("material.heightWeight", heightWeight);
+        }
+    }
+};
+
+// The snow flakes' image on unit 0; with no texture it sets and binds nothing.
+class ParticleMaterial : public Material {
+public:
+    unsigned int diffuseMap = 0;
+
+    void Apply(Shader shader) override
+    {
+        if (diffuseMap == 0)
+            return;
+        shader.setInt("diffuseMap", 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, diffuseMap);
+    }
+};
+
+// The sky's cube map on unit 0; with no texture it sets and binds nothing.
+class SkyboxMaterial : public Material {
+public:
+    unsigned int cubeMap = 0;
+
+    void Apply(Shader shader) override
+    {
+        if (cubeMap == 0)
+            return;
+        shader.setInt("cubeMap", 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
+    }
+};
