@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/FrameClock.h"
+#include "app/Input.h"
 #include "app/Programs.h"
 
 #include <glad/gl.h>
@@ -18,6 +19,7 @@ public:
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.26f, 0.46f, 0.98f, 1.0f);
         programs.emplace();
+        setCameraMode(2);
     }
 
     Application(const Application&) = delete;
@@ -34,6 +36,7 @@ public:
     void frame()
     {
         advanceFrameClock(static_cast<float>(glfwGetTime()));
+        processInput(window);
         update();
         render();
         glfwSwapBuffers(window);
@@ -41,12 +44,13 @@ public:
     }
 
     // The update phase, stepped by the current deltaTime. No GL call, so tests can step it freely.
-    void update() {}
+    void update() { driveAndSteer(deltaTime); }
 
     // The frame's matrices, the clear and the passes.
     void render()
     {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
     }
 
     GLFWwindow* window;

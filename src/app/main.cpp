@@ -2,6 +2,7 @@
 // window is asked to close, and ends everything in order.
 #include "app/Application.h"
 #include "app/FrameClock.h"
+#include "app/Input.h"
 
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
@@ -37,6 +38,9 @@ int main()
     }
 
     glfwSetFramebufferSizeCallback(window, framebufferSizeCallback);
+    glfwSetKeyCallback(window, keyCallback);
+    glfwSetCursorPosCallback(window, mouseCallback);
+    glfwSetScrollCallback(window, scrollCallback);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
 
     {

@@ -32,6 +32,9 @@ bool focusWindow(GLFWwindow* window)
 
 void sendKey(unsigned long keysym, bool down)
 {
+    // GLFW drops a press that carries the same server time as the last press of that key, and the
+    // server counts in milliseconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
     Display* display = glfwGetX11Display();
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, CurrentTime);
     XSync(display, False);
