@@ -128,7 +128,9 @@ bool Screenshot::savePng(const std::string& path) const
 
 // ---- ProgramRun -----------------------------------------------------------------------------------
 
-ProgramRun::ProgramRun(const XServer& server, const fs::path& workDir) : server(server)
+ProgramRun::ProgramRun(const XServer& server, const fs::path& workDir, const std::string& executable,
+                       const std::vector<std::string>& environment)
+    : server(server)
 {
     outputPath = workDir / "output.txt";
     pid = fork();
@@ -140,7 +142,9 @@ ProgramRun::ProgramRun(const XServer& server, const fs::path& workDir) : server(
         dup2(out, STDOUT_FILENO);
         dup2(out, STDERR_FILENO);
         setenv("DISPLAY", server.name().c_str(), 1);
-        execl(KELVARIN_EXECUTABLE, KELVARIN_EXECUTABLE, static_cast<char*>(nullptr));
+        for (const std::string& entry : environment)
+            putenv(const_cast<char*>(entry.c_str()));
+        execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
 }

@@ -70,7 +70,11 @@ struct ProgramResult {
 // The real program, started in a sandbox's run folder on an XServer.
 class ProgramRun {
 public:
-    ProgramRun(const XServer& server, const std::filesystem::path& workDir);
+    // executable: the program to start, the normal build by default; environment: extra NAME=value
+    // entries.
+    ProgramRun(const XServer& server, const std::filesystem::path& workDir,
+               const std::string& executable = KELVARIN_EXECUTABLE,
+               const std::vector<std::string>& environment = {});
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
