@@ -1,0 +1,113 @@
+// TraceMap: a chunk's record of pressed snow, a one-channel float image in memory that the brush is
+// stamped into, mirrored by a texture that the caller refreshes.
+#pragma once
+
+#include "terrain/ChunkBounds.h"
+#include "terrain/TraceBrush.h"
+
+#include <glad/gl.h>
+#include <glm/glm.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+
+// Copies share one buffer and one texture, so a stamp through any copy changes the one map. The
+// buffer goes with the last copy; the texture lasts as long as the context.
+class TraceMap {
+public:
+    explicit TraceMap(glm::ivec2 resolution) : resolution(resolution) { Create(); }
+
+    // The mip levels are made once, from zeros; later uploads replace level 0 only.
+    void Create()
+    {
+        const int count = resolution.x * resolution.y;
+        data = std::shared_ptr<float[]>(new float[static_cast<size_t>(std::max(count, 0))]);
+        for (int y = 0; y < resolution.y; ++y)
+            for (int x = 0; x < resolution.x; ++x)
+                data[static_cast<size_t>(y) * static_cast<size_t>(resolution.x) + static_cast<size_t>(x)] = 0.0f;
+
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, resolution.x, resolution.y, 0, GL_RED, GL_FLOAT, data.get());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    // Max-blends the brush, stretched over its footprint and centred on the position, into the map.
+    // Only the footprint's pixels inside the map are visited: the track is cut at the chunk's edge.
+    void Stamp(ChunkBounds bounds, const TraceBrush& brush, glm::vec3 worldPosition)
+    {
+        if (!brush.HasPixels())
+            return;
+
+        const glm::vec3 rel = worldPosition - bounds.GetCenter();
+        const glm::vec2 uv = glm::vec2(rel.x, rel.z) / bounds.GetSize() + glm::vec2(0.5f, 0.5f);
+        const glm::vec2 footprint(static_cast<float>(resolution.x) / bounds.GetSize().x * brush.GetSize().x,
+                                  static_cast<float>(resolution.y) / bounds.GetSize().y * brush.GetSize().y);
+        const float centerX = uv.x * static_cast<float>(resolution.x);
+        const float centerY = uv.y * static_cast<float>(resolution.y);
+        if (std::isnan(centerX) || std::isnan(centerY) || std::isnan(footprint.x) || std::isnan(footprint.y))
+            return;
+
+        const long long cx = truncate(centerX);
+        const long long cy = truncate(centerY);
+        const long long fw = truncate(footprint.x);
+        const long long fh = truncate(footprint.y);
+        if (fw <= 0 || fh <= 0)
+            return;
+
+        // Halves by integer division: an even footprint reaches one pixel further on the negative side.
+        const long long x0 = cx - fw / 2;
+        const long long x1 = cx + fw - fw / 2;
+        const long long y0 = cy - fh / 2;
+        const long long y1 = cy + fh - fh / 2;
+        const long long xBegin = std::max(x0, 0LL);
+        const long long xEnd = std::min(x1, static_cast<long long>(resolution.x));
+        const long long yBegin = std::max(y0, 0LL);
+        const long long yEnd = std::min(y1, static_cast<long long>(resolution.y));
+
+        const glm::ivec2 brushResolution = brush.GetResolution();
+        const float* brushData = brush.GetData();
+        for (long long y = yBegin; y < yEnd; ++y) {
+            const float v = static_cast<float>(y - y0) / static_cast<float>(fh);
+            const long long by = std::min(static_cast<long long>(v * static_cast<float>(brushResolution.y)),
+                                          static_cast<long long>(brushResolution.y - 1));
+            const float* brushRow = brushData + by * brushResolution.x;
+            float* row = data.get() + y * resolution.x;
+            for (long long x = xBegin; x < xEnd; ++x) {
+                const float u = static_cast<float>(x - x0) / static_cast<float>(fw);
+                // Nearest brush pixel; the bound only matters where float rounding reaches 1.
+                const long long bx = std::min(static_cast<long long>(u * static_cast<float>(brushResolution.x)),
+                                              static_cast<long long>(brushResolution.x - 1));
+                row[x] = std::clamp(std::max(row[x], brushRow[bx]), 0.0f, 1.0f);
+            }
+        }
+    }
+
+    glm::ivec2 GetResolution() const { return resolution; }
+    float* GetData() const { return data.get(); }
+    unsigned int GetTexture() const { return texture; }
+
+private:
+    // Truncates toward zero as a cast does, saturating where a cast to an integer would overflow; far
+    // enough out that any footprint so large or so distant is clipped away by the map's bounds.
+    static long long truncate(float value)
+    {
+        const float limit = 2305843009213693952.0f; // 2^61
+        if (value >= limit)
+            return static_cast<long long>(limit);
+        if (value <= -limit)
+            return -static_cast<long long>(limit);
+        return static_cast<long long>(value);
+    }
+
+    glm::ivec2 resolution;
+    std::shared_ptr<float[]> data;
+    unsigned int texture = 0;
+};
