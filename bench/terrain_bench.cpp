@@ -1,0 +1,95 @@
+// Benchmarks of the snow terrain: noise sampling, height map generation, one brush stamp and one
+// ring update.
+#include "BenchGl.h"
+
+#include "terrain/Heightmap.h"
+#include "terrain/PerlinNoise.h"
+#include "terrain/Terrain.h"
+#include "terrain/TraceMap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+static void BM_Noise2D01(benchmark::State& state)
+{
+    PerlinNoise noise(0);
+    const double step = 8.0 / 512.0;
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int r = 0; r < 64; ++r)
+            for (int c = 0; c < 64; ++c)
+                sum += noise.noise2D01(r * step, c * step);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 64 * 64);
+}
+BENCHMARK(BM_Noise2D01);
+
+// The pixels alone, with the terrain set-up's arguments.
+static void BM_HeightmapPixels(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<unsigned char> pixels = heightmapPixels(8.0f, 0, 0, 512);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 512 * 512);
+}
+BENCHMARK(BM_HeightmapPixels)->Unit(benchmark::kMillisecond);
+
+// The whole call: pixels, upload and mipmaps.
+static void BM_GenerateHeightmap(benchmark::State& state)
+{
+    if (benchGlWindow() == nullptr) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    for (auto _ : state) {
+        unsigned int texture = generateHeightmap(8.0f, 0, 0, 512);
+        glFinish();
+        state.PauseTiming();
+        glDeleteTextures(1, &texture);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GenerateHeightmap)->Unit(benchmark::kMillisecond);
+
+// The program's stamp: a 1024 × 1024 map over 51.2 units, a 5-unit brush of 256 × 256 pixels.
+static void BM_Stamp(benchmark::State& state)
+{
+    if (benchGlWindow() == nullptr) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    std::vector<float> image(256 * 256);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<float>(i % 251) / 250.0f;
+    TraceBrush brush(glm::vec2(5.0f, 5.0f), glm::ivec2(256, 256), image.data());
+    TraceMap map(glm::ivec2(1024, 1024));
+    ChunkBounds bounds(glm::vec3(0.0f), glm::vec2(51.2f, 51.2f));
+    float x = -20.0f;
+    for (auto _ : state) {
+        map.Stamp(bounds, brush, glm::vec3(x, 0.0f, 3.0f));
+        x = x > 20.0f ? -20.0f : x + 0.05f;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 100 * 100);
+}
+BENCHMARK(BM_Stamp)->Unit(benchmark::kMicrosecond);
+
+// Argument 0: the car stays inside the centre chunk; 1: every call crosses into the next chunk.
+static void BM_TerrainUpdate(benchmark::State& state)
+{
+    Terrain terrain(3, 3, nullptr, glm::vec2(51.2f, 51.2f));
+    const bool crossing = state.range(0) != 0;
+    Transform car(glm::vec3(10.0f, 0.0f, -5.0f), glm::vec3(0.0f), glm::vec3(1.0f));
+    for (auto _ : state) {
+        if (crossing) {
+            glm::vec3 center = terrain.GetCurrentChunk().GetTransform()->getLocalPosition();
+            car.setLocalPosition(center + glm::vec3(30.0f, 0.0f, 30.0f));
+        }
+        terrain.Update(car);
+        benchmark::DoNotOptimize(terrain.GetCurrentChunkIndex());
+    }
+}
+BENCHMARK(BM_TerrainUpdate)->Arg(0)->Arg(1);
