@@ -1,0 +1,82 @@
+// The snow's per-frame cost: Update on the full pool in steady snowfall, beside a bare sort of the
+// same pool, which Update runs as its last step.
+#include "particles/ParticleSystem.h"
+
+#include "BenchGl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const float kFrame = 1.0f / 60.0f;
+const glm::vec3 kCamera(0.0f, 3.0f, 12.0f);
+
+// Ten seconds of snowfall at 60 frames a second: past one flake life, so bursts and expiries balance.
+std::unique_ptr<ParticleSystem> steadySnowfall()
+{
+    auto system = std::make_unique<ParticleSystem>();
+    system->SetPosition(glm::vec3(0.0f, 10.0f, 0.0f));
+    system->SetArea(3 * 51.2f);
+    for (int frame = 0; frame < 600; ++frame)
+        system->Update(kFrame, kCamera);
+    return system;
+}
+
+void BM_UpdateSteadySnowfall(benchmark::State& state)
+{
+    if (benchGlWindow() == nullptr) {
+        state.SkipWithError("no OpenGL 4.1 core context (is DISPLAY set?)");
+        return;
+    }
+    std::unique_ptr<ParticleSystem> system = steadySnowfall();
+    for (auto _ : state) {
+        system->Update(kFrame, kCamera);
+        benchmark::DoNotOptimize(system->particles.data());
+    }
+    state.counters["alive"] = static_cast<double>(system->positions.size());
+    system->freeBuffers();
+}
+BENCHMARK(BM_UpdateSteadySnowfall)->Unit(benchmark::kMillisecond);
+
+// The pool as the next Update's sort meets it: the last sorted order with one more frame of ageing
+// and fall applied in place (without that frame's burst), so the bare sort sees a nearly sorted pool.
+void BM_SortSteadyPool(benchmark::State& state)
+{
+    if (benchGlWindow() == nullptr) {
+        state.SkipWithError("no OpenGL 4.1 core context (is DISPLAY set?)");
+        return;
+    }
+    std::unique_ptr<ParticleSystem> system = steadySnowfall();
+    std::vector<Particle> input = system->particles;
+    system->freeBuffers();
+    for (Particle& p : input) {
+        if (p.life <= 0.0f)
+            continue;
+        p.life -= kFrame;
+        if (p.life > 0.0f) {
+            p.velocity += glm::vec3(0.0f, -2.0f, 0.0f) * kFrame;
+            p.position += p.velocity * kFrame;
+            p.cameraDistance = glm::length(kCamera - p.position);
+        } else {
+            p.cameraDistance = -1.0f;
+        }
+    }
+
+    std::vector<Particle> pool(input.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::copy(input.begin(), input.end(), pool.begin());
+        state.ResumeTiming();
+        std::sort(pool.begin(), pool.end());
+        benchmark::DoNotOptimize(pool.data());
+    }
+    state.counters["alive"] = static_cast<double>(
+        std::count_if(input.begin(), input.end(), [](const Particle& p) { return p.cameraDistance >= 0.0f; }));
+}
+BENCHMARK(BM_SortSteadyPool)->Unit(benchmark::kMillisecond);
+
+} // namespace
