@@ -67,7 +67,7 @@ Colour skyColour(Direction d)
     double wide = std::exp((facing - 1.0) * 3.0);
     double heart = std::exp((facing - 1.0) * 28.0);
     double core = std::exp((facing - 1.0) * 220.0);
-    double glow = 0.12 * wide + 0.25 * heart * (1.0 - 0.5 * density) + 0.20 * core;
+    double glow = 0.12 * wide + 0.35 * heart * (1.0 - 0.4 * density) + 0.35 * core;
     sky = mix(sky, sunGlow, gen::clamp01(glow));
 
     return mix(haze, sky, release);
