@@ -1,0 +1,90 @@
+// The committed textures and models are exactly what the generators in tools/ make: each generator
+// runs into a fresh folder, writes only its own files, and every byte equals the committed copy.
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Generator {
+    const char* program;
+    std::vector<const char*> files;  // relative to the assets folder
+};
+
+// Names the case in test listings.
+void PrintTo(const Generator& g, std::ostream* os) { *os << g.program; }
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> filesBelow(const std::filesystem::path& root)
+{
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            found.insert(std::filesystem::relative(entry.path(), root).generic_string());
+    return found;
+}
+
+class RegenerationTest : public ::testing::TestWithParam<Generator> {};
+
+} // namespace
+
+TEST_P(RegenerationTest, ReproducesTheCommittedFilesByteForByte)
+{
+#ifndef KELVARIN_GENERATOR_DIR
+    GTEST_SKIP() << "the asset generators are not built";
+#else
+    const Generator& g = GetParam();
+    TempDir out;
+    std::filesystem::path root = out.path("assets");
+    std::string command = std::string("\"") + KELVARIN_GENERATOR_DIR + "/" + g.program + "\" \"" + root.string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    std::set<std::string> expected(g.files.begin(), g.files.end());
+    EXPECT_EQ(filesBelow(root), expected);
+    for (const char* file : g.files) {
+        std::string made = readFile(root / file);
+        std::string committed = readFile(std::filesystem::path(KELVARIN_ASSETS_DIR) / file);
+        ASSERT_FALSE(committed.empty()) << file << " is missing from assets/";
+        // Compared as a whole, so a failure does not print megabytes.
+        EXPECT_TRUE(made == committed) << file << " differs from the committed copy (" << made.size() << " bytes made, "
+                                       << committed.size() << " committed); rebuild the 'assets' target";
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generators, RegenerationTest,
+    ::testing::Values(Generator{"make_snow_normal", {"textures/T_Snow_01_N.png"}},
+                      Generator{"make_track_brush", {"textures/T_Brush_02_DP.png"}},
+                      Generator{"make_snow_flake", {"textures/T_SnowParticle_01_D.png"}},
+                      Generator{"make_sky",
+                                {"textures/skyboxes/Snow/posx.jpg", "textures/skyboxes/Snow/negx.jpg",
+                                 "textures/skyboxes/Snow/posy.jpg", "textures/skyboxes/Snow/negy.jpg",
+                                 "textures/skyboxes/Snow/posz.jpg", "textures/skyboxes/Snow/negz.jpg"}},
+                      Generator{"make_car", {"models/car.obj", "textures/T_Car_D.png"}},
+                      Generator{"make_cube", {"models/cube.obj"}}),
+    [](const ::testing::TestParamInfo<Generator>& info) { return std::string(info.param.program).substr(5); });
+
+TEST(Generators, RefuseAMissingArgument)
+{
+#ifndef KELVARIN_GENERATOR_DIR
+    GTEST_SKIP() << "the asset generators are not built";
+#else
+    std::string command = std::string("\"") + KELVARIN_GENERATOR_DIR + "/make_cube\" 2>/dev/null";
+    EXPECT_NE(std::system(command.c_str()), 0);
+#endif
+}
