@@ -62,12 +62,11 @@ TEST_P(ModelAssetsTest, ImportsSilentlyWithSoundTrianglesAndCoordinates)
         ASSERT_FALSE(mesh.indices.empty()) << "mesh " << m;
         ASSERT_EQ(mesh.indices.size() % 3, 0u) << "mesh " << m;
         for (const Vertex& v : mesh.vertices) {
-            EXPECT_GE(v.texCoords.x, 0.0f);
-            EXPECT_LE(v.texCoords.x, 1.0f);
-            EXPECT_GE(v.texCoords.y, 0.0f);
-            EXPECT_LE(v.texCoords.y, 1.0f);
-            EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
-            EXPECT_TRUE(finite(v.tangent) && finite(v.bitangent)) << "mesh " << m;
+            bool inAtlas = v.texCoords.x >= 0.0f && v.texCoords.x <= 1.0f && v.texCoords.y >= 0.0f &&
+                           v.texCoords.y <= 1.0f;
+            ASSERT_TRUE(inAtlas) << "mesh " << m << ": (" << v.texCoords.x << ", " << v.texCoords.y << ")";
+            ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << "mesh " << m;
+            ASSERT_TRUE(finite(v.tangent) && finite(v.bitangent)) << "mesh " << m;
         }
         for (size_t i = 0; i < mesh.indices.size(); i += 3) {
             const Vertex& a = mesh.vertices[mesh.indices[i]];
