@@ -54,26 +54,35 @@ const vec3 hazeColor = vec3(0.80, 0.84, 0.90);
 const float hazeStart = 26.0;
 const float hazeEnd = 48.0;
 
-float surfaceHeight(vec2 uv)
+// Slope of the snow along world x and z. The height map holds bytes, so its gradient is taken on
+// its first mip level, two texels wide, where the byte steps are smoothed out; the trace map is
+// read at level 0 only, the one level that is refreshed.
+vec2 surfaceSlope()
 {
-    float height = 0.0;
-    if (material.heightMapping)
-        height = textureLod(material.heightMap, uv, 0.0).r * material.heightWeight;
-    return height - textureLod(traceMap, uv, 0.0).r * trackDepth;
+    vec2 slope = vec2(0.0);
+    if (material.heightMapping) {
+        vec2 step = 2.0 / max(material.heightMapResolution, vec2(1.0));
+        float east = textureLod(material.heightMap, vSurfaceUV + vec2(step.x, 0.0), 1.0).r;
+        float west = textureLod(material.heightMap, vSurfaceUV - vec2(step.x, 0.0), 1.0).r;
+        float north = textureLod(material.heightMap, vSurfaceUV + vec2(0.0, step.y), 1.0).r;
+        float south = textureLod(material.heightMap, vSurfaceUV - vec2(0.0, step.y), 1.0).r;
+        slope += vec2(east - west, north - south) / (2.0 * step * chunkExtent) * material.heightWeight;
+    }
+    vec2 step = 1.0 / vec2(textureSize(traceMap, 0));
+    float east = textureLod(traceMap, vSurfaceUV + vec2(step.x, 0.0), 0.0).r;
+    float west = textureLod(traceMap, vSurfaceUV - vec2(step.x, 0.0), 0.0).r;
+    float north = textureLod(traceMap, vSurfaceUV + vec2(0.0, step.y), 0.0).r;
+    float south = textureLod(traceMap, vSurfaceUV - vec2(0.0, step.y), 0.0).r;
+    slope -= vec2(east - west, north - south) / (2.0 * step * chunkExtent) * trackDepth;
+    return slope;
 }
 
-// World-space frame of the displaced snow surface, by central differences of its height.
+// World-space frame of the displaced snow surface.
 mat3 terrainFrame()
 {
-    vec2 traceStep = 1.0 / vec2(textureSize(traceMap, 0));
-    vec2 heightStep = 1.0 / max(material.heightMapResolution, vec2(1.0));
-    vec2 stepUV = material.heightMapping ? min(traceStep, heightStep) : traceStep;
-    float dx = (surfaceHeight(vSurfaceUV + vec2(stepUV.x, 0.0)) -
-                surfaceHeight(vSurfaceUV - vec2(stepUV.x, 0.0))) / (2.0 * stepUV.x * chunkExtent);
-    float dz = (surfaceHeight(vSurfaceUV + vec2(0.0, stepUV.y)) -
-                surfaceHeight(vSurfaceUV - vec2(0.0, stepUV.y))) / (2.0 * stepUV.y * chunkExtent);
-    vec3 T = normalize(vec3(1.0, dx, 0.0));
-    vec3 B = normalize(vec3(0.0, dz, 1.0));
+    vec2 slope = surfaceSlope();
+    vec3 T = normalize(vec3(1.0, slope.x, 0.0));
+    vec3 B = normalize(vec3(0.0, slope.y, 1.0));
     return mat3(T, B, normalize(cross(B, T)));
 }
 

@@ -11,7 +11,7 @@ uniform mat4 view;
 uniform mat4 projection;
 
 // Flake sizes arrive in whole steps; one step is this many world units.
-const float flakeScale = 0.06;
+const float flakeScale = 0.1;
 
 out vec2 vTexCoords;
 out vec4 vColor;

@@ -3,8 +3,11 @@
 #pragma once
 
 #include "app/FrameClock.h"
+#include "app/FrameView.h"
 #include "app/Input.h"
 #include "app/Programs.h"
+#include "app/Scene.h"
+#include "app/SettingsWindow.h"
 
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
@@ -13,23 +16,30 @@
 
 class Application {
 public:
-    // Start-up after the window, its context, the loader and the callbacks exist.
+    // Start-up, once the window, its context, the loader and the program's callbacks exist.
     explicit Application(GLFWwindow* window) : window(window)
     {
+        setupGui(window);
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.26f, 0.46f, 0.98f, 1.0f);
         programs.emplace();
         setCameraMode(2);
+        scene.emplace();
+        scene->terrainScene.setUpLighting();
     }
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Shutdown, while the context still exists.
+    // Shutdown, while the context still exists: the GUI first, then the programs and particle
+    // buffers, then the scene in reverse order of creation.
     ~Application()
     {
+        shutdownGui();
         programs->basicProgram.destroy();
+        scene->snowScene.particleSystem.freeBuffers();
         programs->particleProgram.destroy();
+        scene.reset();
     }
 
     // One iteration of the frame loop.
@@ -43,16 +53,35 @@ public:
         glfwPollEvents();
     }
 
-    // The update phase, stepped by the current deltaTime. No GL call, so tests can step it freely.
-    void update() { driveAndSteer(deltaTime); }
+    // The update phase, stepped by deltaTime. No GL call, so tests can step it freely.
+    void update()
+    {
+        driveAndSteer(deltaTime);
+        scene->terrainScene.update(car.transform);
+        scene->snowScene.update(scene->terrainScene.terrain, deltaTime, camera.getPosition());
+    }
 
-    // The frame's matrices, the clear and the passes.
+    // The frame's matrices, then the clear and the passes, then the settings window.
     void render()
     {
+        FrameView view{camera.getViewMatrix(), camera.getProjectionMatrix(), camera.getPosition()};
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
+
+        // Terrain pass
+        scene->terrainScene.draw(programs->planeProgram, view);
+        // Car pass
+        scene->carScene.draw(programs->basicProgram, view, car.transform, scene->terrainScene.ambientColor);
+        // Sky box pass
+        scene->skyboxScene.draw(programs->skyboxProgram, view);
+        // Snow pass
+        scene->snowScene.draw(programs->particleProgram, view);
+
+        if (showSettings)
+            drawSettingsWindow(window, scene->terrainScene, scene->carScene);
     }
 
     GLFWwindow* window;
     std::optional<Programs> programs;
+    std::optional<Scene> scene;
 };

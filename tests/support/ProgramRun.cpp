@@ -114,6 +114,19 @@ Rgb Screenshot::mean(int x0, int y0, int x1, int y1) const
     return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
 }
 
+double Screenshot::difference(const Screenshot& other, Rect r) const
+{
+    double sum = 0.0;
+    long n = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+            Rgb p = at(x, y), q = other.at(x, y);
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            ++n;
+        }
+    return n == 0 ? 0.0 : sum / (3.0 * static_cast<double>(n));
+}
+
 bool Screenshot::savePng(const std::string& path) const
 {
     std::vector<unsigned char> bytes;
@@ -240,6 +253,21 @@ bool ProgramRun::waitForScreen(const std::function<bool(const Screenshot&)>& pre
     return false;
 }
 
+Screenshot ProgramRun::stillScreenshot()
+{
+    Screenshot previous = screenshot();
+    for (int i = 0; i < 60 && running(); ++i) {
+        pause(std::chrono::seconds(1));
+        Screenshot next = screenshot();
+        bool still = next.width > 0 && next.width == previous.width && next.height == previous.height &&
+                     next.difference(previous, next.whole()) < 0.5;
+        previous = std::move(next);
+        if (still)
+            break;
+    }
+    return previous;
+}
+
 void ProgramRun::keyDown(unsigned long keysym) const
 {
     Display* display = server.connection();
@@ -282,6 +310,18 @@ void ProgramRun::click(int x, int y) const
     pause(std::chrono::milliseconds(100));
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
+}
+
+void ProgramRun::scroll(int notches) const
+{
+    Display* display = server.connection();
+    unsigned int button = notches > 0 ? 4 : 5;  // X reports the wheel as buttons 4 (up) and 5 (down)
+    for (int i = 0; i < std::abs(notches); ++i) {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XFlush(display);
+        pause(std::chrono::milliseconds(20));
+    }
 }
 
 void ProgramRun::requestClose() const

@@ -51,13 +51,20 @@ struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 
+struct Rect {
+    int x0, y0, x1, y1;  // x1 and y1 exclusive
+};
+
 // The window's pixels as read from the X server.
 struct Screenshot {
     int width = 0, height = 0;
     std::vector<Rgb> pixels;
     Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    Rect whole() const { return {0, 0, width, height}; }
     // The mean colour of a rectangle.
     Rgb mean(int x0, int y0, int x1, int y1) const;
+    // Mean absolute difference from another screenshot over a rectangle, per channel, 0 to 255.
+    double difference(const Screenshot& other, Rect r) const;
     bool savePng(const std::string& path) const;
 };
 
@@ -85,12 +92,15 @@ public:
     bool waitForScreen(const std::function<bool(const Screenshot&)>& predicate,
                        std::chrono::seconds timeout, Screenshot* last = nullptr);
     Screenshot screenshot() const;
+    // Waits until two screenshots a second apart differ by no more than falling snow does.
+    Screenshot stillScreenshot();
 
     void keyDown(unsigned long keysym) const;
     void keyUp(unsigned long keysym) const;
     void tapKey(unsigned long keysym) const;
     void moveMouse(int x, int y) const;  // window coordinates
     void click(int x, int y) const;      // left button, window coordinates
+    void scroll(int notches) const;      // wheel notches: positive up (zoom in), negative down
     // The window manager's close request: a WM_DELETE_WINDOW client message.
     void requestClose() const;
 

@@ -1,5 +1,6 @@
-// The real program under its own X server: it opens its window, shows the sky, survives a missing
-// shader and ends with exit code 0 when the window is closed the way a window manager closes it.
+// The real program under its own X server: it opens its 1400 × 800 window, survives a missing
+// shader, and ends with exit code 0 when the window is closed the way a window manager closes it,
+// or -1 when there is no display at all.
 #include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -9,19 +10,6 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-bool near(Rgb pixel, Rgb expected, int tolerance)
-{
-    return std::abs(pixel.r - expected.r) <= tolerance && std::abs(pixel.g - expected.g) <= tolerance &&
-           std::abs(pixel.b - expected.b) <= tolerance;
-}
-
-// The clear colour (0.26, 0.46, 0.98) in bytes.
-const Rgb kSky{66, 117, 250};
-
-} // namespace
 
 TEST(Startup, OpensTheWindowAndEndsCleanlyOnCloseRequest)
 {
@@ -41,24 +29,6 @@ TEST(Startup, OpensTheWindowAndEndsCleanlyOnCloseRequest)
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "");
-}
-
-TEST(Startup, ClearsToTheSkyColour)
-{
-    XServer server;
-    ASSERT_TRUE(server.ok());
-    Sandbox sandbox;
-    ProgramRun program(server, sandbox.runDir());
-    ASSERT_TRUE(program.waitForWindow(120s));
-    Screenshot shot;
-    bool sky = program.waitForScreen(
-        [](const Screenshot& s) { return near(s.at(700, 100), kSky, 3); }, 120s, &shot);
-    if (!sky)
-        shot.savePng("startup-sky.png");
-    EXPECT_TRUE(sky) << "top centre is " << shot.at(700, 100).r << "," << shot.at(700, 100).g << ","
-                     << shot.at(700, 100).b;
-    program.requestClose();
-    EXPECT_EQ(program.wait(120s).exitCode, 0);
 }
 
 TEST(Startup, MissingShaderIsReportedAndTheProgramRunsOn)

@@ -1,0 +1,40 @@
+// CarScene: the car's model and material, and the car pass, drawn with back faces culled.
+#pragma once
+
+#include "app/FrameView.h"
+#include "render/Material.h"
+#include "render/Model.h"
+#include "render/Shader.h"
+#include "render/Texture.h"
+#include "scene/DirectionalLight.h"
+#include "scene/Transform.h"
+
+#include <glad/gl.h>
+
+extern DirectionalLight light;
+extern glm::vec3 lightColor;
+
+struct CarScene {
+    Model carModel{"../assets/models/car.obj"};
+    BasicMaterial carMaterial;
+
+    CarScene() { carMaterial.diffuseMap = loadTexture("../assets/textures/T_Car_D.png"); }
+
+    void draw(const Shader& basicProgram, const FrameView& frame, const Transform& carTransform,
+              const glm::vec3& ambientColor)
+    {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        basicProgram.use();
+        basicProgram.setMat4("projection", frame.projection);
+        basicProgram.setMat4("view", frame.view);
+        basicProgram.setMat4("model", carTransform.getModelMatrix());
+        carMaterial.Apply(basicProgram);
+        basicProgram.setVec3("light.direction", light.getForward());
+        basicProgram.setVec3("light.color", lightColor);
+        basicProgram.setVec3("scene.ambientColor", ambientColor);
+        basicProgram.setVec3("viewPos", frame.viewPos);
+        carModel.Draw();
+        glDisable(GL_CULL_FACE);
+    }
+};

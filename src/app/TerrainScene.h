@@ -1,0 +1,137 @@
+// TerrainScene: the snow field. Builds the shared plane, the 3 × 3 chunk ring with a height map and
+// a trace map per chunk and the track brush; each frame recentres the ring on the car, stamps the
+// brush under it, and draws every chunk with its maps.
+#pragma once
+
+#include "app/FrameView.h"
+#include "render/FloatImage.h"
+#include "render/Material.h"
+#include "render/Mesh.h"
+#include "render/PlaneMesh.h"
+#include "render/Shader.h"
+#include "render/Texture.h"
+#include "scene/DirectionalLight.h"
+#include "scene/Transform.h"
+#include "terrain/Heightmap.h"
+#include "terrain/Terrain.h"
+#include "terrain/TraceMap.h"
+
+#include <glad/gl.h>
+#include <glm/glm.hpp>
+
+#include <vector>
+
+inline constexpr int chunkColumns = 3;
+inline constexpr int chunkRows = 3;
+inline constexpr int planeCellsX = 512;
+inline constexpr int planeCellsZ = 512;
+inline constexpr float planeCellSize = 0.1f;
+inline const glm::ivec2 traceMapResolution(1024, 1024);
+
+extern DirectionalLight light;  // the sun: its forward axis is the light direction
+extern glm::vec3 lightColor;
+
+struct TerrainScene {
+    Mesh planeMesh;
+    glm::vec2 chunkSize;
+    Terrain terrain;
+    BasicMaterial terrainMaterial;
+    std::vector<unsigned int> heightMaps;  // by chunk index, like the trace maps
+    std::vector<TraceMap> traceMaps;
+    FloatImage brushImage;
+    TraceBrush brush;
+    glm::vec3 ambientColor{0.0f, 0.0f, 0.0f};
+
+    TerrainScene()
+        : planeMesh(generatePlane(planeCellsX, planeCellsZ, planeCellSize)),
+          chunkSize(glm::vec2(static_cast<float>(planeCellsX), static_cast<float>(planeCellsZ)) * planeCellSize),
+          terrain(chunkColumns, chunkRows, &planeMesh, chunkSize),
+          terrainMaterial(makeTerrainMaterial()),
+          heightMaps(makeHeightMaps(terrain.GetChunks().size())),
+          traceMaps(makeTraceMaps(terrain.GetChunks().size())),
+          brushImage(loadFloatImage("../assets/textures/T_Brush_02_DP.png", 1)),
+          brush(glm::vec2(5.0f, 5.0f), glm::ivec2(brushImage.width, brushImage.height), brushImage.data)
+    {
+    }
+
+    // The terrain keeps the plane's address.
+    TerrainScene(const TerrainScene&) = delete;
+    TerrainScene& operator=(const TerrainScene&) = delete;
+
+    // Recentres the ring first, so the current chunk is the one under the car when it is stamped.
+    void update(const Transform& carTransform)
+    {
+        terrain.Update(carTransform);
+        TerrainChunk chunk = terrain.GetCurrentChunk();
+        int index = terrain.GetCurrentChunkIndex();
+        ChunkBounds bounds(chunk.GetTransform()->getLocalPosition(), chunk.GetSize());
+        traceMaps[index].Stamp(bounds, brush, carTransform.getLocalPosition());
+    }
+
+    // Every chunk's whole trace map is uploaded before it is drawn, changed or not.
+    void draw(const Shader& planeProgram, const FrameView& frame)
+    {
+        planeProgram.use();
+        std::vector<TerrainChunk> chunks = terrain.GetChunks();
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            const TerrainChunk& chunk = chunks[i];
+            planeProgram.setMat4("projection", frame.projection);
+            planeProgram.setMat4("view", frame.view);
+            planeProgram.setMat4("model", chunk.GetTransform()->getModelMatrix());
+
+            terrainMaterial.heightMap = heightMaps[i];
+            terrainMaterial.Apply(planeProgram);
+
+            planeProgram.setVec3("light.direction", light.getForward());
+            planeProgram.setVec3("light.color", lightColor);
+            planeProgram.setVec3("viewPos", frame.viewPos);
+            planeProgram.setVec3("scene.ambientColor", ambientColor);
+            planeProgram.setInt("traceMap", 4);
+
+            TraceMap& traceMap = traceMaps[i];
+            glActiveTexture(GL_TEXTURE4);
+            glBindTexture(GL_TEXTURE_2D, traceMap.GetTexture());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, traceMap.GetResolution().x, traceMap.GetResolution().y, GL_RED,
+                            GL_FLOAT, traceMap.GetData());
+
+            chunk.GetMesh()->Draw();
+        }
+    }
+
+    // The sun and the ambient light, set once the rest of the scene exists.
+    void setUpLighting()
+    {
+        light.setLocalRotation(glm::vec3(30.0f, 20.0f, 0.0f));
+        lightColor = glm::vec3(1.0f, 1.0f, 1.0f);
+        ambientColor = glm::vec3(0.9198113f, 0.9400779f, 1.0f) * 0.3f;
+    }
+
+private:
+    static BasicMaterial makeTerrainMaterial()
+    {
+        BasicMaterial material;
+        material.specularColor = glm::vec3(0.1f, 0.1f, 0.1f);
+        material.shininess = 20.0f;
+        material.tiling = glm::vec2(5.0f, 5.0f);
+        material.normalMap = loadTexture("../assets/textures/T_Snow_01_N.png");
+        material.heightMapResolution = glm::vec2(512.0f, 512.0f);  // the size generateHeightmap makes
+        return material;
+    }
+
+    // All alike (one seed), but each chunk owns its texture.
+    static std::vector<unsigned int> makeHeightMaps(size_t count)
+    {
+        std::vector<unsigned int> maps;
+        for (size_t i = 0; i < count; ++i)
+            maps.push_back(generateHeightmap(8.0f, 0, 0, 512));
+        return maps;
+    }
+
+    static std::vector<TraceMap> makeTraceMaps(size_t count)
+    {
+        std::vector<TraceMap> maps;
+        for (size_t i = 0; i < count; ++i)
+            maps.push_back(TraceMap(traceMapResolution));
+        return maps;
+    }
+};

@@ -1,0 +1,86 @@
+// Driving the real program with real key presses under its own X server: W moves the view and
+// leaves tracks that stay, C cycles the camera, M switches to wire-frame, and closing the window
+// still ends with exit code 0 and nothing printed.
+#include "support/ProgramRun.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Share of the pixels that show the clear colour: only wire-frame drawing leaves it visible, since
+// the sky box covers the whole background otherwise.
+double clearColourShare(const Screenshot& shot)
+{
+    long n = 0;
+    for (const Rgb& p : shot.pixels)
+        if (std::abs(p.r - 66) <= 2 && std::abs(p.g - 117) <= 2 && std::abs(p.b - 250) <= 2)
+            ++n;
+    return static_cast<double>(n) / static_cast<double>(shot.pixels.size());
+}
+
+} // namespace
+
+TEST(Driving, KeysDriveTheCarAndSwitchTheViews)
+{
+    XServer server;
+    ASSERT_TRUE(server.ok());
+    Sandbox sandbox;
+    ProgramRun program(server, sandbox.runDir());
+    ASSERT_TRUE(program.waitForWindow(120s));
+    ASSERT_TRUE(program.waitForScreen([](const Screenshot& s) { return clearColourShare(s) < 0.01; }, 120s))
+        << "the scene never covered the clear colour";
+
+    // C from the start-up orbit: the free camera stands still above the origin, where the car
+    // starts, so what changes there when the car drives off is the track it leaves.
+    program.tapKey(XK_c);
+    Screenshot freeBefore = program.stillScreenshot();
+    program.keyDown(XK_w);
+    pause(3s);
+    program.keyUp(XK_w);
+    Screenshot freeAfter = program.stillScreenshot();
+    // The car drove toward the bottom of this view and out of it; below its starting place only
+    // the track it pressed can have changed the snow.
+    double alongTrack = freeBefore.difference(freeAfter, {620, 660, 780, 790});
+    double beside = freeBefore.difference(freeAfter, {0, 660, 150, 790});
+    EXPECT_GT(alongTrack, 6.0) << "no visible track where the car went";
+    EXPECT_LT(beside, alongTrack / 3.0) << "the snow away from the track changed too";
+    if (alongTrack <= 6.0) {
+        freeBefore.savePng("driving-free-before.png");
+        freeAfter.savePng("driving-free-after.png");
+    }
+
+    // C: the follow view, which W carries along with the car.
+    program.tapKey(XK_c);
+    Screenshot follow = program.stillScreenshot();
+    EXPECT_GT(freeAfter.difference(follow, follow.whole()), 8.0) << "C did not switch to the follow view";
+    program.keyDown(XK_w);
+    pause(2s);
+    Screenshot followMoving = program.screenshot();
+    program.keyUp(XK_w);
+    EXPECT_GT(follow.difference(followMoving, follow.whole()), 4.0) << "holding W did not move the view";
+
+    // C: back to the orbit view.
+    program.tapKey(XK_c);
+    Screenshot orbit = program.stillScreenshot();
+    EXPECT_GT(follow.difference(orbit, follow.whole()), 8.0) << "C did not switch to the orbit view";
+
+    // M: wire-frame lets the clear colour show between the lines; M again fills them.
+    EXPECT_LT(clearColourShare(orbit), 0.01);
+    program.tapKey(XK_m);
+    Screenshot lines;
+    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return clearColourShare(s) > 0.2; }, 60s, &lines))
+        << "M did not switch to wire-frame";
+    program.tapKey(XK_m);
+    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return clearColourShare(s) < 0.01; }, 60s));
+
+    program.requestClose();
+    ProgramResult result = program.wait(120s);
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "");
+}
