@@ -255,17 +255,28 @@ bool ProgramRun::waitForScreen(const std::function<bool(const Screenshot&)>& pre
 
 Screenshot ProgramRun::stillScreenshot()
 {
+    // Two quiet seconds in a row, so that a slow frame that simply has not arrived yet is not taken
+    // for a still picture.
     Screenshot previous = screenshot();
-    for (int i = 0; i < 60 && running(); ++i) {
+    int quiet = 0;
+    for (int i = 0; i < 90 && running() && quiet < 2; ++i) {
         pause(std::chrono::seconds(1));
         Screenshot next = screenshot();
         bool still = next.width > 0 && next.width == previous.width && next.height == previous.height &&
                      next.difference(previous, next.whole()) < 0.5;
+        quiet = still ? quiet + 1 : 0;
         previous = std::move(next);
-        if (still)
-            break;
     }
     return previous;
+}
+
+bool ProgramRun::waitForChange(const Screenshot& from, double threshold, std::chrono::seconds timeout)
+{
+    return waitForScreen(
+        [&](const Screenshot& s) {
+            return s.width == from.width && s.height == from.height && s.difference(from, s.whole()) > threshold;
+        },
+        timeout);
 }
 
 void ProgramRun::keyDown(unsigned long keysym) const
@@ -303,11 +314,12 @@ void ProgramRun::moveMouse(int x, int y) const
 void ProgramRun::click(int x, int y) const
 {
     Display* display = server.connection();
+    // Held over several frames, so the GUI sees the pointer arrive, the press and the release.
     moveMouse(x, y);
-    pause(std::chrono::milliseconds(100));
+    pause(std::chrono::milliseconds(800));
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XFlush(display);
-    pause(std::chrono::milliseconds(100));
+    pause(std::chrono::milliseconds(800));
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
 }

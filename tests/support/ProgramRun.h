@@ -92,8 +92,10 @@ public:
     bool waitForScreen(const std::function<bool(const Screenshot&)>& predicate,
                        std::chrono::seconds timeout, Screenshot* last = nullptr);
     Screenshot screenshot() const;
-    // Waits until two screenshots a second apart differ by no more than falling snow does.
+    // Waits until the picture holds still but for falling snow, and returns it.
     Screenshot stillScreenshot();
+    // Waits until the picture differs from `from` by more than threshold (mean per channel).
+    bool waitForChange(const Screenshot& from, double threshold, std::chrono::seconds timeout);
 
     void keyDown(unsigned long keysym) const;
     void keyUp(unsigned long keysym) const;

@@ -37,7 +37,9 @@ TEST(Driving, KeysDriveTheCarAndSwitchTheViews)
 
     // C from the start-up orbit: the free camera stands still above the origin, where the car
     // starts, so what changes there when the car drives off is the track it leaves.
+    Screenshot orbitStart = program.stillScreenshot();
     program.tapKey(XK_c);
+    EXPECT_TRUE(program.waitForChange(orbitStart, 8.0, 60s)) << "C did not switch to the free view";
     Screenshot freeBefore = program.stillScreenshot();
     program.keyDown(XK_w);
     pause(3s);
@@ -56,18 +58,17 @@ TEST(Driving, KeysDriveTheCarAndSwitchTheViews)
 
     // C: the follow view, which W carries along with the car.
     program.tapKey(XK_c);
+    EXPECT_TRUE(program.waitForChange(freeAfter, 8.0, 60s)) << "C did not switch to the follow view";
     Screenshot follow = program.stillScreenshot();
-    EXPECT_GT(freeAfter.difference(follow, follow.whole()), 8.0) << "C did not switch to the follow view";
     program.keyDown(XK_w);
-    pause(2s);
-    Screenshot followMoving = program.screenshot();
+    EXPECT_TRUE(program.waitForChange(follow, 4.0, 60s)) << "holding W did not move the view";
     program.keyUp(XK_w);
-    EXPECT_GT(follow.difference(followMoving, follow.whole()), 4.0) << "holding W did not move the view";
+    follow = program.stillScreenshot();
 
     // C: back to the orbit view.
     program.tapKey(XK_c);
+    EXPECT_TRUE(program.waitForChange(follow, 8.0, 60s)) << "C did not switch to the orbit view";
     Screenshot orbit = program.stillScreenshot();
-    EXPECT_GT(follow.difference(orbit, follow.whole()), 8.0) << "C did not switch to the orbit view";
 
     // M: wire-frame lets the clear colour show between the lines; M again fills them.
     EXPECT_LT(clearColourShare(orbit), 0.01);

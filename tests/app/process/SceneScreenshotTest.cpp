@@ -66,8 +66,8 @@ TEST(SceneScreenshot, ShowsSkySnowFieldCarAndFallingSnow)
     // Zoom out to a field of view of 90 degrees, so the orbit view reaches over the horizon.
     program.scroll(-45);
     Screenshot shot = program.stillScreenshot();
-    pause(1s);
-    Screenshot later = program.screenshot();
+    Screenshot later;
+    program.waitForScreen([&](const Screenshot& s) { return changedPixels(shot, s) > 20; }, 60s, &later);
     ASSERT_EQ(shot.width, 1400);
     ASSERT_EQ(shot.height, 800);
 
@@ -86,7 +86,7 @@ TEST(SceneScreenshot, ShowsSkySnowFieldCarAndFallingSnow)
     EXPECT_GT(countPixels(shot, middle, carPaint), 2000) << "no car in the middle of the orbit view";
     EXPECT_LT(countPixels(shot, {0, 0, 300, 800}, carPaint), 50) << "car colours away from the car";
 
-    // Nothing else moves once the car has stopped: what changes between two frames is the snowfall.
+    // Nothing else moves once the car has stopped: what changes from frame to frame is the snowfall.
     long changed = changedPixels(shot, later);
     EXPECT_GT(changed, 20) << "no snow is falling";
     EXPECT_LT(changed, static_cast<long>(shot.pixels.size() / 20)) << "more than falling snow changed";

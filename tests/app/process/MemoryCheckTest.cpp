@@ -1,0 +1,46 @@
+// The program built with AddressSanitizer and UndefinedBehaviorSanitizer, driven through a scripted
+// drive that crosses into the next chunk, turns, cycles the cameras, draws wire-frame, opens the
+// settings and quits: no invalid read or write, no undefined behaviour, exit code 0.
+#include "support/SettingsWindowDriver.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+TEST(MemoryCheck, ScriptedDriveIsClean)
+{
+    XServer server;
+    ASSERT_TRUE(server.ok());
+    Sandbox sandbox;
+    // Leaks are not the question here (the GL driver keeps its own until exit); bad accesses are.
+    ProgramRun program(server, sandbox.runDir(), KELVARIN_SANITIZED_EXECUTABLE,
+                       {"ASAN_OPTIONS=detect_leaks=0:halt_on_error=1", "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"});
+    ASSERT_TRUE(program.waitForWindow(300s));
+    program.stillScreenshot();
+
+    program.keyDown(XK_w);
+    pause(6s);
+    program.keyDown(XK_a);
+    pause(1500ms);
+    program.keyUp(XK_a);
+    program.keyDown(XK_d);
+    pause(1500ms);
+    program.keyUp(XK_d);
+    program.keyUp(XK_w);
+    for (int i = 0; i < 3; ++i) {
+        program.tapKey(XK_c);
+        pause(1s);
+    }
+    program.tapKey(XK_m);
+    pause(1s);
+    program.tapKey(XK_m);
+    program.scroll(3);
+    EXPECT_TRUE(program.running());
+
+    ASSERT_TRUE(quitThroughSettings(program, 120s));
+    ProgramResult result = program.wait(300s);
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "");
+}
