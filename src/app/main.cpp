@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/FrameClock.h"
 #include "app/Input.h"
+#include "app/Window.h"
 
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
@@ -18,13 +19,7 @@ int main()
 {
     // Initialization: a failed glfwInit shows as the window failure below.
     glfwInit();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-
-    GLFWwindow* window = glfwCreateWindow(static_cast<int>(windowWidth),
-                                          static_cast<int>(windowHeight), "Kelvarin", nullptr, nullptr);
+    GLFWwindow* window = createWindow(static_cast<int>(windowWidth), static_cast<int>(windowHeight), "Kelvarin");
     if (window == nullptr) {
         std::cout << "Failed to create GLFW window" << std::endl;
         glfwTerminate();

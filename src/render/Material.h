@@ -12,8 +12,11 @@
 class Material {
 public:
     virtual void Apply(Shader /*shader*/) {}
-    // Held as concrete objects, but a virtual destructor keeps deletion through a base pointer sound.
-    virtual ~Material() = default;
+
+protected:
+    // Materials are held as concrete objects and never destroyed through a base pointer; a
+    // protected destructor makes the compiler refuse that, without a second virtual slot.
+    ~Material() = default;
 };
 
 // The lit meshes' material: plain fields that the settings window edits in place and Apply reads

@@ -9,20 +9,21 @@
 #include <glm/glm.hpp>
 
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 class Terrain {
 public:
-    // Chunk r × columns + k is built for row r and column k, centred on the origin. The counts must be
-    // odd and positive: the ring keeps as many chunks behind the current one as ahead of it.
+    // Chunk r × columns + k is built for row r and column k, centred on the origin. The ring keeps as
+    // many chunks behind the current one as ahead of it, so each count is odd and positive: a count
+    // below 1 is taken as 1 and an even one as the next odd count (with an even count one chunk
+    // would be both the back and the front, and a shift would stack two chunks).
     Terrain(int columns, int rows, Mesh* mesh, glm::vec2 chunkSize)
-        : columns(columns), rows(rows),
-          size(static_cast<float>(columns) * chunkSize.x, static_cast<float>(rows) * chunkSize.y), mesh(mesh),
-          chunkSize(chunkSize)
+        : columns(ringCount(columns)), rows(ringCount(rows)),
+          size(static_cast<float>(this->columns) * chunkSize.x, static_cast<float>(this->rows) * chunkSize.y),
+          mesh(mesh), chunkSize(chunkSize)
     {
-        if (columns < 1 || rows < 1 || columns % 2 == 0 || rows % 2 == 0)
-            throw std::invalid_argument("Terrain needs an odd, positive number of columns and rows");
+        columns = this->columns;  // the loops below build the ring as it keeps its counts
+        rows = this->rows;
 
         chunks.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
         transforms.reserve(chunks.capacity());
@@ -106,6 +107,8 @@ public:
     }
 
 private:
+    static int ringCount(int count) { return count < 1 ? 1 : count | 1; }
+
     // The column or row farthest toward negative and toward positive x or z.
     static int backIndex(int center, int count) { return (center - count / 2 + count) % count; }
     static int frontIndex(int center, int count) { return (center + count / 2 + count) % count; }

@@ -2,6 +2,9 @@
 // scroll and repeat events handed to the callbacks as GLFW hands them over.
 #include "app/Input.h"
 
+#include "ProgramGlobals.h"
+#include "support/VectorNear.h"
+
 #include "support/GlContext.h"
 #include "support/XInput.h"
 
@@ -51,27 +54,13 @@ void release(std::initializer_list<unsigned long> keys)
     }
 }
 
-void expectVec3Near(glm::vec3 actual, glm::vec3 expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
-
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         window = inputWindow();
         ASSERT_NE(window, nullptr);
-        carInput = glm::vec2(0.0f);
-        cameraMoveInput = glm::vec2(0.0f);
-        wireframe = false;
-        showSettings = false;
-        firstMouse = true;
-        lastX = lastY = 0.0f;
-        car = Car();
-        camera = Camera(glm::vec3(0.0f), 0.0f, 0.0f, glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 1.75f, 0.1f, 50.0f);
+        resetProgramGlobals();
         setCameraMode(2);
     }
     void TearDown() override
@@ -162,7 +151,7 @@ TEST_F(InputTest, CCyclesThePresetsFromOrbit)
 
     keyCallback(window, GLFW_KEY_C, 0, GLFW_PRESS, 0);
     EXPECT_EQ(camera.getMode(), CameraMode::Free);
-    expectVec3Near(camera.getPosition(), glm::vec3(0.0f, 5.0f, 5.0f));  // wherever the car is
+    EXPECT_TRUE(near(camera.getPosition(), glm::vec3(0.0f, 5.0f, 5.0f), 1e-4f));  // wherever the car is
     EXPECT_FLOAT_EQ(camera.getYaw(), -90.0f);
     EXPECT_FLOAT_EQ(camera.getPitch(), -45.0f);
 
@@ -171,7 +160,7 @@ TEST_F(InputTest, CCyclesThePresetsFromOrbit)
     EXPECT_FLOAT_EQ(camera.getYaw(), 90.0f);
     EXPECT_FLOAT_EQ(camera.getPitch(), 0.0f);
     camera.update();
-    expectVec3Near(camera.getPosition(), glm::vec3(40.0f, 2.0f, -11.5f));
+    EXPECT_TRUE(near(camera.getPosition(), glm::vec3(40.0f, 2.0f, -11.5f), 1e-4f));
 
     camera.setOrbitYaw(10.0f);
     keyCallback(window, GLFW_KEY_C, 0, GLFW_PRESS, 0);
@@ -250,15 +239,15 @@ TEST_F(InputTest, SteeringStepMovesTheFreeCameraPerFrameAndTurnsTheFollowCamera)
     glm::vec3 front = camera.getFront();
     glm::vec3 right = camera.getRight();
     driveAndSteer(0.5f);
-    expectVec3Near(camera.getPosition(), glm::vec3(0.0f, 5.0f, 5.0f) + front * 0.1f + right * 0.1f);
+    EXPECT_TRUE(near(camera.getPosition(), glm::vec3(0.0f, 5.0f, 5.0f) + front * 0.1f + right * 0.1f, 1e-4f));
     driveAndSteer(0.001f);  // the step is per frame, whatever the time step
-    expectVec3Near(camera.getPosition(), glm::vec3(0.0f, 5.0f, 5.0f) + front * 0.2f + right * 0.2f);
+    EXPECT_TRUE(near(camera.getPosition(), glm::vec3(0.0f, 5.0f, 5.0f) + front * 0.2f + right * 0.2f, 1e-4f));
 
     setCameraMode(1);
     car.transform.setLocalRotation(glm::vec3(0.0f, 30.0f, 0.0f));
     driveAndSteer(0.0f);
     EXPECT_FLOAT_EQ(camera.getYaw(), 60.0f);
-    expectVec3Near(camera.getPosition(), car.transform.getLocalPosition() + glm::vec3(0.0f, 2.0f, 0.5f));
+    EXPECT_TRUE(near(camera.getPosition(), car.transform.getLocalPosition() + glm::vec3(0.0f, 2.0f, 0.5f), 1e-4f));
 }
 
 TEST_F(InputTest, DrivingHappensInEveryModeAndBeforeTheCameraIsPlaced)
@@ -269,5 +258,5 @@ TEST_F(InputTest, DrivingHappensInEveryModeAndBeforeTheCameraIsPlaced)
     glm::vec3 target = car.transform.getLocalPosition();
     // Orbit preset: yaw -90, pitch 45, distance 7 around where the car is now.
     glm::vec3 offset = 7.0f * glm::vec3(0.0f, 1.0f, std::sqrt(2.0f)) / std::sqrt(3.0f);
-    expectVec3Near(camera.getPosition(), target + offset);
+    EXPECT_TRUE(near(camera.getPosition(), target + offset, 1e-4f));
 }

@@ -3,6 +3,8 @@
 // shaders.
 #include "app/Application.h"
 
+#include "ProgramGlobals.h"
+
 #include "support/GlContext.h"
 #include "support/StdoutCapture.h"
 
@@ -14,21 +16,6 @@
 #include <vector>
 
 namespace {
-
-void resetGlobals()
-{
-    carInput = glm::vec2(0.0f);
-    cameraMoveInput = glm::vec2(0.0f);
-    wireframe = false;
-    showSettings = false;
-    firstMouse = true;
-    lastX = lastY = 0.0f;
-    car = Car();
-    camera = Camera(glm::vec3(0.0f), 0.0f, 0.0f, glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 1.75f, 0.1f, 50.0f);
-    light = DirectionalLight();
-    lightColor = glm::vec3(0.0f);
-    skyboxTransform = Transform();
-}
 
 std::vector<float> readTexture(unsigned int texture, glm::ivec2 resolution)
 {
@@ -48,7 +35,7 @@ protected:
         GlTest::SetUp();
         // The program opens "../assets/...": any folder of the source tree sits beside assets/.
         ASSERT_EQ(chdir(KELVARIN_SOURCE_DIR "/tests"), 0);
-        resetGlobals();
+        resetProgramGlobals();
         StdoutCapture out;
         app.emplace(window);
         EXPECT_EQ(out.text(), "") << "the real assets load silently";

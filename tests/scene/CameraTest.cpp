@@ -2,6 +2,8 @@
 // placements, and the view and projection matrices built from them.
 #include "scene/Camera.h"
 
+#include "support/VectorNear.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,22 +12,6 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
-const float kTolerance = 1e-5f;
-
-float sinDeg(double degrees) { return static_cast<float>(std::sin(degrees * kPi / 180.0)); }
-float cosDeg(double degrees) { return static_cast<float>(std::cos(degrees * kPi / 180.0)); }
-
-::testing::AssertionResult near(glm::vec3 actual, glm::vec3 expected, float tolerance = kTolerance)
-{
-    for (int i = 0; i < 3; ++i) {
-        if (!(std::fabs(actual[i] - expected[i]) <= tolerance))
-            return ::testing::AssertionFailure()
-                   << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                   << expected.x << ", " << expected.y << ", " << expected.z << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // The camera the program builds: at the origin, looking along +x.
 Camera makeCamera()
@@ -333,7 +319,7 @@ TEST(CameraMatrices, ProjectionIsRightHandedWithDepthFromMinusOneToOneAndFollows
     EXPECT_NEAR(transformPoint(projection, glm::vec3(0, 0, -0.1f)).z, -1.0f, 1e-4f);
     EXPECT_NEAR(transformPoint(projection, glm::vec3(0, 0, -50.0f)).z, 1.0f, 1e-4f);
     // The top of the view at a depth of 10, and its right edge through the aspect ratio.
-    const float top = 10.0f * static_cast<float>(std::tan(22.5 * kPi / 180.0));
+    const float top = 10.0f * static_cast<float>(std::tan(22.5 * 3.14159265358979323846 / 180.0));
     EXPECT_NEAR(transformPoint(projection, glm::vec3(0, top, -10)).y, 1.0f, 1e-4f);
     EXPECT_NEAR(transformPoint(projection, glm::vec3(top * 1.75f, 0, -10)).x, 1.0f, 1e-4f);
 

@@ -2,6 +2,8 @@
 // constant drag, and turning and moving the transform only while the car moves.
 #include "scene/Car.h"
 
+#include "support/VectorNear.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,17 +12,6 @@
 namespace {
 
 const float kTolerance = 1e-4f;
-
-::testing::AssertionResult near(glm::vec3 actual, glm::vec3 expected, float tolerance = kTolerance)
-{
-    for (int i = 0; i < 3; ++i) {
-        if (!(std::fabs(actual[i] - expected[i]) <= tolerance))
-            return ::testing::AssertionFailure()
-                   << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                   << expected.x << ", " << expected.y << ", " << expected.z << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
 
 bool sameMatrix(const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -176,8 +167,8 @@ TEST(CarMotion, MovesAlongTheNewHeadingWithTheNewSpeed)
         car.steerAngle = c.startAngle;
         car.Update(c.input, 0.5f);
         EXPECT_NEAR(car.speed, 9.0f, 1e-5f);
-        EXPECT_TRUE(near(car.transform.getLocalRotation(), glm::vec3(0, c.yaw, 0)));
-        EXPECT_TRUE(near(car.transform.getLocalPosition(), c.position));
+        EXPECT_TRUE(near(car.transform.getLocalRotation(), glm::vec3(0, c.yaw, 0), kTolerance));
+        EXPECT_TRUE(near(car.transform.getLocalPosition(), c.position, kTolerance));
     }
 }
 

@@ -3,28 +3,15 @@
 #include "scene/DirectionalLight.h"
 #include "scene/Transform.h"
 
+#include "support/VectorNear.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 const float kTolerance = 1e-5f;
-
-float sinDeg(double degrees) { return static_cast<float>(std::sin(degrees * kPi / 180.0)); }
-float cosDeg(double degrees) { return static_cast<float>(std::cos(degrees * kPi / 180.0)); }
-
-::testing::AssertionResult near(glm::vec3 actual, glm::vec3 expected, float tolerance = kTolerance)
-{
-    for (int i = 0; i < 3; ++i) {
-        if (!(std::fabs(actual[i] - expected[i]) <= tolerance))
-            return ::testing::AssertionFailure()
-                   << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                   << expected.x << ", " << expected.y << ", " << expected.z << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
 
 ::testing::AssertionResult nearMatrix(const glm::mat4& actual, const glm::mat4& expected)
 {

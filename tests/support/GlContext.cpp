@@ -1,19 +1,29 @@
 // The hidden window behind GlTest.
 #include "support/GlContext.h"
 
+#include "app/Window.h"
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 GLFWwindow* sharedGlWindow()
 {
     static GLFWwindow* window = [] () -> GLFWwindow* {
+        glfwSetErrorCallback([](int code, const char* description) {
+            std::fprintf(stderr, "GLFW error 0x%x: %s\n", code, description);
+        });
         if (!glfwInit())
             return nullptr;
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        GLFWwindow* created = glfwCreateWindow(1400, 800, "Kelvarin tests", nullptr, nullptr);
+        // A server busy with many test programs at once has been seen to refuse a context now and
+        // then; a refusal that lasts is reported by the fixture.
+        GLFWwindow* created = nullptr;
+        for (int attempt = 0; attempt < 5 && created == nullptr; ++attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            created = createWindow(1400, 800, "Kelvarin tests", true);
+        }
         if (created == nullptr)
             return nullptr;
         glfwMakeContextCurrent(created);

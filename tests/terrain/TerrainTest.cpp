@@ -233,12 +233,24 @@ TEST(TerrainTest, OneColumnMovesByOneChunkAndKeepsItsCentre)
     EXPECT_EQ(currentPosition(terrain), glm::vec3(51.2f, 0.0f, -51.2f));
 }
 
-// An even count has one chunk as both back and front, so a shift would stack two chunks.
-TEST(TerrainTest, RejectsEvenAndNonPositiveCounts)
+// An even count would have one chunk as both back and front, so a shift would stack two chunks.
+TEST(TerrainTest, EvenAndNonPositiveCountsBecomeTheNextValidRing)
 {
-    const int counts[][2] = {{2, 3}, {3, 4}, {0, 3}, {3, 0}, {-1, 3}, {3, -3}};
-    for (const auto& c : counts)
-        EXPECT_THROW({ Terrain terrain(c[0], c[1], nullptr, kChunk); }, std::invalid_argument) << c[0] << " × " << c[1];
+    const struct {
+        int columns, rows;
+        int chunks, current;
+    } cases[] = {{2, 3, 9, 4}, {3, 4, 15, 7}, {0, 3, 3, 1}, {3, 0, 3, 1}, {-1, 3, 3, 1}, {3, -3, 3, 1}};
+    for (const auto& c : cases) {
+        Terrain terrain(c.columns, c.rows, nullptr, kChunk);
+        EXPECT_EQ(terrain.GetChunks().size(), static_cast<size_t>(c.chunks)) << c.columns << " × " << c.rows;
+        EXPECT_EQ(terrain.GetCurrentChunkIndex(), c.current) << c.columns << " × " << c.rows;
+        EXPECT_EQ(currentPosition(terrain), glm::vec3(0.0f)) << c.columns << " × " << c.rows;
+        // Every chunk stands on a place of its own.
+        std::vector<TerrainChunk> chunks = terrain.GetChunks();
+        for (size_t i = 0; i < chunks.size(); ++i)
+            for (size_t j = i + 1; j < chunks.size(); ++j)
+                EXPECT_NE(chunks[i].GetTransform()->getLocalPosition(), chunks[j].GetTransform()->getLocalPosition());
+    }
 }
 
 class TerrainMeshTest : public GlTest {};
