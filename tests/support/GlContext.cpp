@@ -14,15 +14,17 @@ GLFWwindow* sharedGlWindow()
         glfwSetErrorCallback([](int code, const char* description) {
             std::fprintf(stderr, "GLFW error 0x%x: %s\n", code, description);
         });
-        if (!glfwInit())
-            return nullptr;
-        // A server busy with many test programs at once has been seen to refuse a context now and
-        // then; a refusal that lasts is reported by the fixture.
+        // An X server that many test programs connect to one after the other may refuse one for a
+        // moment (while it resets after its last client left, unless started with -noreset); a
+        // refusal that lasts is reported by the fixture.
         GLFWwindow* created = nullptr;
-        for (int attempt = 0; attempt < 5 && created == nullptr; ++attempt) {
-            if (attempt > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            created = createWindow(1400, 800, "Kelvarin tests", true);
+        for (int attempt = 0; attempt < 10 && created == nullptr; ++attempt) {
+            if (attempt > 0) {
+                glfwTerminate();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+            if (glfwInit())
+                created = createWindow(1400, 800, "Kelvarin tests", true);
         }
         if (created == nullptr)
             return nullptr;
