@@ -2,17 +2,14 @@
 #pragma once
 
 #include "app/FrameView.h"
+#include "app/Sun.h"
 #include "render/Material.h"
 #include "render/Model.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
-#include "scene/DirectionalLight.h"
 #include "scene/Transform.h"
 
 #include <glad/gl.h>
-
-extern DirectionalLight light;
-extern glm::vec3 lightColor;
 
 struct CarScene {
     Model carModel{"../assets/models/car.obj"};

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "app/FrameView.h"
+#include "app/Sun.h"
 #include "render/FloatImage.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/PlaneMesh.h"
 #include "render/Shader.h"
 #include "render/Texture.h"
-#include "scene/DirectionalLight.h"
 #include "scene/Transform.h"
 #include "terrain/Heightmap.h"
 #include "terrain/Terrain.h"
@@ -27,9 +27,6 @@ inline constexpr int planeCellsX = 512;
 inline constexpr int planeCellsZ = 512;
 inline constexpr float planeCellSize = 0.1f;
 inline const glm::ivec2 traceMapResolution(1024, 1024);
-
-extern DirectionalLight light;  // the sun: its forward axis is the light direction
-extern glm::vec3 lightColor;
 
 struct TerrainScene {
     Mesh planeMesh;

@@ -98,11 +98,11 @@ void Sandbox::writeAsset(const std::string& relative, const std::string& content
 
 // ---- Screenshot -----------------------------------------------------------------------------------
 
-Rgb Screenshot::mean(int x0, int y0, int x1, int y1) const
+Rgb Screenshot::mean(Rect area) const
 {
     long r = 0, g = 0, b = 0, n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
+    for (int y = area.y0; y < area.y1; ++y)
+        for (int x = area.x0; x < area.x1; ++x) {
             Rgb p = at(x, y);
             r += p.r;
             g += p.g;
@@ -112,6 +112,15 @@ Rgb Screenshot::mean(int x0, int y0, int x1, int y1) const
     if (n == 0)
         return {};
     return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+}
+
+long Screenshot::count(Rect r, bool (*matches)(Rgb)) const
+{
+    long n = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x)
+            n += matches(at(x, y)) ? 1 : 0;
+    return n;
 }
 
 double Screenshot::difference(const Screenshot& other, Rect r) const

@@ -62,7 +62,9 @@ struct Screenshot {
     Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     Rect whole() const { return {0, 0, width, height}; }
     // The mean colour of a rectangle.
-    Rgb mean(int x0, int y0, int x1, int y1) const;
+    Rgb mean(Rect r) const;
+    // How many pixels of a rectangle match.
+    long count(Rect r, bool (*matches)(Rgb)) const;
     // Mean absolute difference from another screenshot over a rectangle, per channel, 0 to 255.
     double difference(const Screenshot& other, Rect r) const;
     bool savePng(const std::string& path) const;

@@ -14,13 +14,11 @@ namespace {
 
 // Share of the pixels that show the clear colour: only wire-frame drawing leaves it visible, since
 // the sky box covers the whole background otherwise.
+bool clearColour(Rgb p) { return std::abs(p.r - 66) <= 2 && std::abs(p.g - 117) <= 2 && std::abs(p.b - 250) <= 2; }
+
 double clearColourShare(const Screenshot& shot)
 {
-    long n = 0;
-    for (const Rgb& p : shot.pixels)
-        if (std::abs(p.r - 66) <= 2 && std::abs(p.g - 117) <= 2 && std::abs(p.b - 250) <= 2)
-            ++n;
-    return static_cast<double>(n) / static_cast<double>(shot.pixels.size());
+    return static_cast<double>(shot.count(shot.whole(), clearColour)) / static_cast<double>(shot.pixels.size());
 }
 
 } // namespace

@@ -28,15 +28,6 @@ double luminanceSpread(const Screenshot& shot, Rect r)
     return std::sqrt(squares / static_cast<double>(n) - mean * mean);
 }
 
-long countPixels(const Screenshot& shot, Rect r, bool (*matches)(Rgb))
-{
-    long n = 0;
-    for (int y = r.y0; y < r.y1; ++y)
-        for (int x = r.x0; x < r.x1; ++x)
-            n += matches(shot.at(x, y)) ? 1 : 0;
-    return n;
-}
-
 long changedPixels(const Screenshot& a, const Screenshot& b)
 {
     long n = 0;
@@ -72,19 +63,19 @@ TEST(SceneScreenshot, ShowsSkySnowFieldCarAndFallingSnow)
     ASSERT_EQ(shot.height, 800);
 
     const Rect skyBand{0, 0, 1400, 60};
-    Rgb sky = shot.mean(skyBand.x0, skyBand.y0, skyBand.x1, skyBand.y1);
+    Rgb sky = shot.mean(skyBand);
     EXPECT_GT(sky.b, sky.r) << "the sky is a cold blue-grey";
     EXPECT_GT(luminance(sky), 150.0);
     EXPECT_GT(std::abs(sky.r - 66), 40) << "the clear colour shows where the sky box should be";
     EXPECT_LT(luminanceSpread(shot, skyBand), 20.0) << "an overcast sky, not a busy picture";
 
     const Rect field{0, 520, 1400, 800};
-    EXPECT_GT(luminance(shot.mean(field.x0, field.y0, field.x1, field.y1)), 140.0) << "snow is bright";
+    EXPECT_GT(luminance(shot.mean(field)), 140.0) << "snow is bright";
     EXPECT_GT(luminanceSpread(shot, field), 6.0) << "the snow field shows no relief";
 
     const Rect middle{450, 200, 950, 600};
-    EXPECT_GT(countPixels(shot, middle, carPaint), 2000) << "no car in the middle of the orbit view";
-    EXPECT_LT(countPixels(shot, {0, 0, 300, 800}, carPaint), 50) << "car colours away from the car";
+    EXPECT_GT(shot.count(middle, carPaint), 2000) << "no car in the middle of the orbit view";
+    EXPECT_LT(shot.count({0, 0, 300, 800}, carPaint), 50) << "car colours away from the car";
 
     // Nothing else moves once the car has stopped: what changes from frame to frame is the snowfall.
     long changed = changedPixels(shot, later);
