@@ -2,20 +2,30 @@
 // in one folder.
 #pragma once
 
+#include "render/ImageFile.h"
+
 #include <glad/gl.h>
 #include <stb_image.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 // Uploads one face into the cube map bound on the active unit. The path is the directory followed
-// directly by the file name, so the directory must end with a separator.
+// directly by the file name, so the directory must end with a separator. A face that is not a
+// regular file, or whose header declares more than the driver's largest cube map or the memory cap,
+// fails as one that cannot be decoded, without being decoded.
 inline void loadCubemapFace(const std::string& directory, const std::string& fileName, GLenum target)
 {
     std::string path = directory + fileName;
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxSide);
     int width = 0;
     int height = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &width, &height, nullptr, 3);
+    unsigned char* pixels = nullptr;
+    if (std::optional<std::vector<unsigned char>> file = readImageFile(path, 3, 1, maxSide))
+        pixels = stbi_load_from_memory(file->data(), static_cast<int>(file->size()), &width, &height, nullptr, 3);
     if (pixels == nullptr) {
         std::cout << "Failed to load texture!" << std::endl;
         return;
@@ -30,6 +40,10 @@ inline void loadCubemapFace(const std::string& directory, const std::string& fil
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(target, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
         glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+        GLint uploadedWidth = 0;
+        glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &uploadedWidth);
+        if (uploadedWidth == 0)
+            std::cout << "OpenGL refused the texture image of " << path << std::endl;
     }
     stbi_image_free(pixels);
 }

@@ -2,9 +2,13 @@
 // brush; no texture is made.
 #pragma once
 
+#include "render/ImageFile.h"
+
 #include <stb_image.h>
 
 #include <iostream>
+#include <optional>
+#include <vector>
 
 // Copies share one pixel array, which nothing frees; whoever releases it uses stbi_image_free.
 struct FloatImage {
@@ -15,11 +19,16 @@ struct FloatImage {
 };
 
 // requestedChannels 0 keeps the file's count, 1 to 4 force that count. 8-bit colour values arrive as
-// (v / 255)^2.2 and alpha as v / 255. On failure data is null and every size is 0.
+// (v / 255)^2.2 and alpha as v / 255. On failure data is null and every size is 0. No texture is
+// made, so only the memory cap bounds the picture; a file beyond it, or one that is not a regular
+// file, fails without being decoded.
 inline FloatImage loadFloatImage(const char* path, int requestedChannels)
 {
     FloatImage image;
-    image.data = stbi_loadf(path, &image.width, &image.height, &image.channels, requestedChannels);
+    if (std::optional<std::vector<unsigned char>> file =
+            readImageFile(path, requestedChannels, static_cast<int>(sizeof(float)), 0))
+        image.data = stbi_loadf_from_memory(file->data(), static_cast<int>(file->size()), &image.width,
+                                            &image.height, &image.channels, requestedChannels);
     if (image.data == nullptr) {
         std::cout << "Failed to load texture!" << std::endl;
         // The decoder may have filled in sizes before it gave up.

@@ -2,13 +2,18 @@
 // to draw; only the geometry is taken.
 #pragma once
 
+#include "render/AssetFile.h"
 #include "render/Mesh.h"
 
+#include <assimp/DefaultIOStream.h>
+#include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <glm/glm.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -39,14 +44,55 @@ private:
     // The importer, and the scene it owns, end when this returns.
     void loadModel(const std::string& path)
     {
+        // A missing file is left to the importer, which reports it in its own words.
+        AssetFileState state = inspectAssetFile(path, maxModelFileBytes);
+        if (state == AssetFileState::NotRegular || state == AssetFileState::TooLarge) {
+            std::cout << "ERROR::ASSIMP:: " << path
+                      << (state == AssetFileState::NotRegular ? " is not a regular file"
+                                                              : " is larger than " + std::to_string(maxModelFileBytes) +
+                                                                    " bytes")
+                      << std::endl;
+            return;
+        }
+
         Assimp::Importer importer;
+        importer.SetIOHandler(new CheckedIOSystem);  // the importer owns it
         const aiScene* scene = importer.ReadFile(path, importFlags);
         if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0 || scene->mRootNode == nullptr) {
             std::cout << "ERROR::ASSIMP:: " << importer.GetErrorString() << std::endl;
             return;
         }
         processNode(scene->mRootNode, scene);
+
+        // The importer accepts files that hold nothing it can draw (only comments, only vertices,
+        // text it does not know); the model would vanish without a word.
+        bool drawsTriangles =
+            std::any_of(meshes.begin(), meshes.end(), [](const Mesh& mesh) { return mesh.indices.size() >= 3; });
+        if (!drawsTriangles)
+            std::cout << "WARNING::ASSIMP:: MODEL WITHOUT TRIANGLES -> NOTHING TO DRAW: " << path << std::endl;
     }
+
+    // Every file that the importer opens, the model and any it names (such as a material library),
+    // passes the asset checks on what was really opened: no open waits on a FIFO, no device is read.
+    class CheckedIOSystem : public Assimp::DefaultIOSystem {
+    public:
+        Assimp::IOStream* Open(const char* file, const char* mode) override
+        {
+            std::string access(mode != nullptr ? mode : "rb");
+            if (access.find_first_of("wa+") != std::string::npos)
+                return nullptr;  // an import only reads
+            AssetFileState state = AssetFileState::Usable;
+            std::FILE* opened = openAssetFile(file, maxModelFileBytes, state);
+            return opened != nullptr ? new Stream(opened, file) : nullptr;
+        }
+
+    private:
+        // The library's own file stream, over a file opened here; it closes the file when deleted.
+        class Stream : public Assimp::DefaultIOStream {
+        public:
+            Stream(std::FILE* file, const std::string& name) : Assimp::DefaultIOStream(file, name) {}
+        };
+    };
 
     // Depth first, a node's own meshes before its children. A mesh that two nodes reference is
     // imported twice; node transformations are not applied.

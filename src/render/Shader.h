@@ -2,13 +2,15 @@
 // write uniforms by name into whichever program is current.
 #pragma once
 
+#include "render/AssetFile.h"
+
 #include <glad/gl.h>
 #include <glm/glm.hpp>
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <utility>
 
 class Shader {
 public:
@@ -20,23 +22,14 @@ public:
     {
         std::string vertexCode;
         std::string fragmentCode;
-        std::ifstream vShaderFile;
-        std::ifstream fShaderFile;
-        vShaderFile.exceptions(std::ifstream::failbit | std::ifstream::badbit);
-        fShaderFile.exceptions(std::ifstream::failbit | std::ifstream::badbit);
-        try {
-            vShaderFile.open(vertexPath);
-            fShaderFile.open(fragmentPath);
-            std::stringstream vShaderStream;
-            std::stringstream fShaderStream;
-            vShaderStream << vShaderFile.rdbuf();
-            fShaderStream << fShaderFile.rdbuf();
-            vShaderFile.close();
-            fShaderFile.close();
-            // Assigned only once both files were read, so a failure leaves both texts empty.
-            vertexCode = vShaderStream.str();
-            fragmentCode = fShaderStream.str();
-        } catch (const std::ios_base::failure&) {
+        // The fragment file is not read once the vertex file failed. The texts are kept only when
+        // both files were read, so a failure leaves both empty.
+        std::optional<std::string> vertexText = readSource(vertexPath);
+        std::optional<std::string> fragmentText = vertexText ? readSource(fragmentPath) : std::nullopt;
+        if (vertexText && fragmentText) {
+            vertexCode = std::move(*vertexText);
+            fragmentCode = std::move(*fragmentText);
+        } else {
             std::cout << "ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ" << std::endl;
         }
 
@@ -107,5 +100,16 @@ public:
     void setMat4(const std::string& name, const glm::mat4& mat) const
     {
         glUniformMatrix4fv(glGetUniformLocation(ID, name.c_str()), 1, GL_FALSE, &mat[0][0]);
+    }
+
+private:
+    // A folder, FIFO or device in a source file's place, or a file beyond the cap, fails like a
+    // missing file, before anything is read.
+    static std::optional<std::string> readSource(const char* path)
+    {
+        AssetFileContents file = readAssetFile(path, maxShaderFileBytes);
+        if (file.state != AssetFileState::Usable)
+            return std::nullopt;
+        return std::string(file.bytes.begin(), file.bytes.end());
     }
 };

@@ -2,19 +2,29 @@
 // channel count.
 #pragma once
 
+#include "render/ImageFile.h"
+
 #include <glad/gl.h>
 #include <stb_image.h>
 
 #include <iostream>
+#include <optional>
+#include <vector>
 
 // Always returns a new texture name; when the file cannot be decoded (or has two channels) the
-// texture is left without an image, which GL samples as (0, 0, 0, 1).
+// texture is left without an image, which GL samples as (0, 0, 0, 1). A file that is not a regular
+// file, or whose header declares a picture beyond the driver's largest texture or the memory cap,
+// counts as one that cannot be decoded, and is not decoded.
 inline unsigned int loadTexture(const char* path)
 {
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     int width = 0;
     int height = 0;
     int channels = 0;
-    unsigned char* pixels = stbi_load(path, &width, &height, &channels, 0);
+    unsigned char* pixels = nullptr;
+    if (std::optional<std::vector<unsigned char>> file = readImageFile(path, 0, 1, maxSide))
+        pixels = stbi_load_from_memory(file->data(), static_cast<int>(file->size()), &width, &height, &channels, 0);
     if (pixels == nullptr)
         std::cout << "Failed to load texture!" << std::endl;
 
@@ -39,7 +49,13 @@ inline unsigned int loadTexture(const char* path)
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
                      pixels);
         glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
-        uploaded = true;
+        // GL may still refuse the image (out of memory, a pixel buffer left bound); say which file
+        // is left black rather than let it vanish without a word.
+        GLint uploadedWidth = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &uploadedWidth);
+        uploaded = uploadedWidth != 0;
+        if (!uploaded)
+            std::cout << "OpenGL refused the texture image of " << path << std::endl;
     }
     // Without a base image there is nothing to build the chain from, and GL would reject the call.
     if (uploaded)
