@@ -19,6 +19,7 @@
 #include <glad/gl.h>
 #include <glm/glm.hpp>
 
+#include <cmath>
 #include <vector>
 
 inline constexpr int chunkColumns = 3;
@@ -58,7 +59,22 @@ struct TerrainScene {
     // Recentres the ring first, so the current chunk is the one under the car when it is stamped.
     void update(const Transform& carTransform)
     {
+        // One Update moves the ring at most a chunk along each axis. After a long frame (a stall in a
+        // debugger, a suspended machine) the car can be many chunks away, so the ring keeps moving
+        // until the car stands in its middle chunk and the ground and the track are there at once.
+        // The bound ends the chase for a position too far to reach in one frame, where the ring goes
+        // on in the next; a position that is not finite is not chased.
+        constexpr int maxCatchUpSteps = 4096;
         terrain.Update(carTransform);
+        glm::vec3 carPosition = carTransform.getLocalPosition();
+        if (std::isfinite(carPosition.x) && std::isfinite(carPosition.z)) {
+            for (int step = 1; step < maxCatchUpSteps; ++step) {
+                glm::vec3 centre = terrain.GetCurrentChunk().GetTransform()->getLocalPosition();
+                terrain.Update(carTransform);
+                if (terrain.GetCurrentChunk().GetTransform()->getLocalPosition() == centre)
+                    break;
+            }
+        }
         TerrainChunk chunk = terrain.GetCurrentChunk();
         int index = terrain.GetCurrentChunkIndex();
         ChunkBounds bounds(chunk.GetTransform()->getLocalPosition(), chunk.GetSize());

@@ -1,0 +1,117 @@
+// A long frame: after a stall (a debugger, a suspended machine) the car has gone many chunks at
+// once, and the ring must be around it, with its track under it, in that very frame. Positions that
+// no ring can reach end the chase instead of looping.
+#include "app/Application.h"
+
+#include "ProgramGlobals.h"
+
+#include "support/GlContext.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <limits>
+
+namespace {
+
+class StallTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        // The program opens "../assets/...": any folder of the source tree sits beside assets/.
+        ASSERT_EQ(chdir(KELVARIN_SOURCE_DIR "/tests"), 0);
+        resetProgramGlobals();
+        app.emplace(window);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        GlTest::TearDown();
+    }
+
+    TerrainScene& terrainScene() { return app->scene->terrainScene; }
+
+    std::optional<Application> app;
+};
+
+// The nine chunks lie one chunk apart on a 3 x 3 square around the current one.
+void expectRingAround(const Terrain& terrain, glm::vec3 centre)
+{
+    int found[3][3] = {};
+    for (const TerrainChunk& chunk : terrain.GetChunks()) {
+        glm::vec3 offset = (chunk.GetTransform()->getLocalPosition() - centre) / 51.2f;
+        int column = static_cast<int>(std::lround(offset.x)) + 1;
+        int row = static_cast<int>(std::lround(offset.z)) + 1;
+        ASSERT_TRUE(column >= 0 && column < 3 && row >= 0 && row < 3) << "a chunk off the ring";
+        EXPECT_NEAR(offset.x, static_cast<float>(column - 1), 1e-2f);
+        EXPECT_NEAR(offset.z, static_cast<float>(row - 1), 1e-2f);
+        ++found[row][column];
+    }
+    for (auto& row : found)
+        for (int count : row)
+            EXPECT_EQ(count, 1) << "two chunks in one place, or a hole";
+}
+
+} // namespace
+
+TEST_F(StallTest, TwentySecondFrameAtTopSpeedEndsInTheMiddleChunkOnItsTrack)
+{
+    for (float heading : {0.0f, 45.0f, 135.0f, 200.0f, 290.0f}) {
+        SCOPED_TRACE(heading);
+        glm::vec3 start = car.transform.getLocalPosition();
+        car.transform.setLocalRotation(glm::vec3(0.0f, heading, 0.0f));
+        car.speed = car.maxSpeed;
+        carInput = glm::vec2(0.0f, 1.0f);
+        deltaTime = 20.0f;
+        app->update();
+
+        glm::vec3 at = car.transform.getLocalPosition();
+        ASSERT_GT(glm::distance(at, start), 700.0f) << "the car did not drive through the stall";
+        Terrain& terrain = terrainScene().terrain;
+        glm::vec3 centre = terrain.GetCurrentChunk().GetTransform()->getLocalPosition();
+        EXPECT_LE(std::abs(at.x - centre.x), 25.6f);
+        EXPECT_LE(std::abs(at.z - centre.z), 25.6f);
+        expectRingAround(terrain, centre);
+
+        // The brush's middle, under the car, in the current chunk's map.
+        const TraceMap& map = terrainScene().traceMaps[static_cast<size_t>(terrain.GetCurrentChunkIndex())];
+        int column = static_cast<int>(((at.x - centre.x) / 51.2f + 0.5f) * 1024.0f);
+        int row = static_cast<int>(((at.z - centre.z) / 51.2f + 0.5f) * 1024.0f);
+        ASSERT_TRUE(column >= 0 && column < 1024 && row >= 0 && row < 1024);
+        EXPECT_GT(map.GetData()[static_cast<size_t>(row) * 1024 + static_cast<size_t>(column)], 0.5f)
+            << "no track under the car";
+    }
+}
+
+TEST_F(StallTest, PositionsNoRingCanReachEndTheFrame)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = std::numeric_limits<float>::max();
+    const glm::vec3 positions[] = {{nan, 0.0f, nan}, {inf, 0.0f, 0.0f}, {0.0f, 0.0f, -inf},
+                                   {1e30f, 0.0f, 1e30f}, {huge, 0.0f, -huge}};
+    for (glm::vec3 position : positions) {
+        SCOPED_TRACE(::testing::Message() << position.x << ", " << position.z);
+        car.transform.setLocalPosition(position);
+        car.speed = 0.0f;
+        carInput = glm::vec2(0.0f);
+        deltaTime = 0.0f;
+        // The update phase makes no GL call, so it can run where a chase without end is seen.
+        std::future<void> frame = std::async(std::launch::async, [this] { app->update(); });
+        if (frame.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            std::fprintf(stderr, "FAILED: the frame at (%g, %g) does not end\n", position.x, position.z);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+
+        Terrain& terrain = terrainScene().terrain;
+        glm::vec3 centre = terrain.GetCurrentChunk().GetTransform()->getLocalPosition();
+        ASSERT_TRUE(std::isfinite(centre.x) && std::isfinite(centre.z));
+        expectRingAround(terrain, centre);
+    }
+}
