@@ -10,6 +10,10 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
 
 // After the program's callbacks are installed: the GLFW backend chains to them, so the program
 // sees every key, cursor and scroll event first.
@@ -25,6 +29,76 @@ inline void setupGui(GLFWwindow* window)
     ImGui_ImplOpenGL3_Init();
 }
 
+// Typed input (Ctrl+click on a slider, a colour's numbers, a number field) is not held to the widget's
+// range, and a text such as 1e39 reads as infinity. Each edited value is therefore brought back:
+// into the widget's range where it has one, and always to a finite number, so that nothing the
+// window stores can make a shader's uniforms infinite. A value that is not a number at all keeps
+// what it was before the edit.
+inline float keptInRange(float value, float before, float min, float max)
+{
+    if (std::isnan(value))
+        value = std::isnan(before) ? min : before;
+    return std::clamp(value, min, max);
+}
+
+inline float keptFinite(float value, float before)
+{
+    if (std::isfinite(value))
+        return value;
+    return std::isfinite(before) ? before : 0.0f;
+}
+
+inline void sliderInRange(const char* label, float& value, float min, float max)
+{
+    float before = value;
+    ImGui::SliderFloat(label, &value, min, max, "%.3f", 0);
+    value = keptInRange(value, before, min, max);
+}
+
+// The colour editors' numbers run from 0 to 1 (0 to 255 as bytes).
+inline void colourInRange(const char* label, glm::vec3& colour)
+{
+    glm::vec3 before = colour;
+    ImGui::ColorEdit3(label, &colour[0], 0);
+    for (int i = 0; i < 3; ++i)
+        colour[i] = keptInRange(colour[i], before[i], 0.0f, 1.0f);
+}
+
+template <int N>
+inline void keepFinite(glm::vec<N, float>& values, const glm::vec<N, float>& before)
+{
+    for (int i = 0; i < N; ++i)
+        values[i] = keptFinite(values[i], before[i]);
+}
+
+// A layout file can hold a place outside the program's window (saved from a larger window, or the
+// window dragged out), where the settings window, and with it "Quit application", cannot be reached.
+// Such a window is moved, by as little as it takes, to lie whole inside the program's window (its
+// title bar first, if the program's window is the smaller); a window inside stays where it is.
+// Called before Begin, so the first frame already shows it in its new place.
+inline void keepWindowInside(const char* title, ImVec2 size)
+{
+    ImVec2 place;
+    if (ImGuiWindow* shown = ImGui::FindWindowByName(title))
+        place = shown->Pos;
+    else if (ImGuiWindowSettings* stored = ImGui::FindWindowSettings(ImHashStr(title)))
+        place = ImVec2(stored->Pos.x, stored->Pos.y);
+    else
+        return;  // first use: the library's own place, which is inside
+
+    // A minimised window reports no size; nothing can be judged against it.
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    if (viewport->WorkSize.x <= 0.0f || viewport->WorkSize.y <= 0.0f)
+        return;
+    auto inside = [](float at, float start, float length, float extent) {
+        return std::max(start, std::min(at, start + length - extent));
+    };
+    ImVec2 moved(inside(place.x, viewport->WorkPos.x, viewport->WorkSize.x, size.x),
+                 inside(place.y, viewport->WorkPos.y, viewport->WorkSize.y, size.y));
+    if (moved.x != place.x || moved.y != place.y)
+        ImGui::SetNextWindowPos(moved, ImGuiCond_Always);
+}
+
 // Built after the passes, so an edit shows from the next frame on. Only called while shown.
 inline void drawSettingsWindow(GLFWwindow* window, TerrainScene& terrainScene, CarScene& carScene)
 {
@@ -33,37 +107,45 @@ inline void drawSettingsWindow(GLFWwindow* window, TerrainScene& terrainScene, C
     ImGui::NewFrame();
 
     // Imposed every frame: the window keeps this size.
-    ImGui::SetNextWindowSize(ImVec2(500.0f, 500.0f), 0);
-    ImGui::Begin("Kelvarin - Settings", nullptr, 0);
+    const ImVec2 size(500.0f, 500.0f);
+    const char* title = "Kelvarin - Settings";
+    keepWindowInside(title, size);
+    ImGui::SetNextWindowSize(size, 0);
+    ImGui::Begin(title, nullptr, 0);
 
     BasicMaterial& terrain = terrainScene.terrainMaterial;
     ImGui::NewLine();
     ImGui::Text("Terrain");
-    ImGui::ColorEdit3("Diffuse Color##Terrain", &terrain.diffuseColor[0], 0);
-    ImGui::ColorEdit3("Specular Color##Terrain", &terrain.specularColor[0], 0);
-    ImGui::SliderFloat("Shininess##Terrain", &terrain.shininess, 0.0f, 100.0f, "%.3f", 0);
+    colourInRange("Diffuse Color##Terrain", terrain.diffuseColor);
+    colourInRange("Specular Color##Terrain", terrain.specularColor);
+    sliderInRange("Shininess##Terrain", terrain.shininess, 0.0f, 100.0f);
+    // Any finite tiling goes, zero and negative ones included.
+    glm::vec2 tilingBefore = terrain.tiling;
     ImGui::InputFloat2("Tiling X - Y##Terrain", &terrain.tiling[0], "%.3f", 0);
-    ImGui::SliderFloat("Normal Weight##Terrain", &terrain.normalWeight, 0.0f, 3.0f, "%.3f", 0);
-    ImGui::SliderFloat("Terrain Height##Terrain", &terrain.heightWeight, 0.0f, 30.0f, "%.3f", 0);
+    keepFinite(terrain.tiling, tilingBefore);
+    sliderInRange("Normal Weight##Terrain", terrain.normalWeight, 0.0f, 3.0f);
+    sliderInRange("Terrain Height##Terrain", terrain.heightWeight, 0.0f, 30.0f);
 
     BasicMaterial& carMaterial = carScene.carMaterial;
     ImGui::NewLine();
     ImGui::Text("Car");
-    ImGui::ColorEdit3("Diffuse Color##Car", &carMaterial.diffuseColor[0], 0);
-    ImGui::ColorEdit3("Specular Color##Car", &carMaterial.specularColor[0], 0);
-    ImGui::SliderFloat("Shininess##Car", &carMaterial.shininess, 0.0f, 100.0f, "%.3f", 0);
+    colourInRange("Diffuse Color##Car", carMaterial.diffuseColor);
+    colourInRange("Specular Color##Car", carMaterial.specularColor);
+    sliderInRange("Shininess##Car", carMaterial.shininess, 0.0f, 100.0f);
 
     ImGui::NewLine();
     ImGui::Text("Directional light");
-    ImGui::ColorEdit3("Color##Directional Light", &lightColor[0], 0);
+    colourInRange("Color##Directional Light", lightColor);
     // Through a copy, written back every shown frame, edited or not.
-    glm::vec3 orientation = light.getLocalRotation();
+    glm::vec3 orientationBefore = light.getLocalRotation();
+    glm::vec3 orientation = orientationBefore;
     ImGui::InputFloat3("Orientation (Euler angles)##Directional Light", &orientation[0], "%.3f", 0);
+    keepFinite(orientation, orientationBefore);
     light.setLocalRotation(orientation);
 
     ImGui::NewLine();
     ImGui::Text("Scene");
-    ImGui::ColorEdit3("Ambient Color##Scene", &terrainScene.ambientColor[0], 0);
+    colourInRange("Ambient Color##Scene", terrainScene.ambientColor);
 
     ImGui::NewLine();
     if (ImGui::Button("Quit application", ImVec2(0.0f, 0.0f)))
