@@ -1,17 +1,13 @@
 // The settings window against what a user can type and what a layout file can hold: numbers typed
 // into a slider or a colour stay within the widget's range, nothing typed makes a value infinite,
 // and a window stored outside the program's window comes back inside.
-#include "app/Application.h"
+#include "AppTest.h"
 
-#include "ProgramGlobals.h"
-
-#include "support/GlContext.h"
 #include "support/TempDir.h"
 
 #include <backends/imgui_impl_glfw.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <functional>
@@ -22,22 +18,13 @@ namespace {
 const char* kTitle = "Kelvarin - Settings";
 const char* kTooLarge = "1000000000000000000000000000000000000000";  // 1e39, beyond any float
 
-class SettingsLimitsTest : public GlTest {
+class SettingsLimitsTest : public AppTest {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
-        // The program opens "../assets/...": any folder of the source tree sits beside assets/.
-        ASSERT_EQ(chdir(KELVARIN_SOURCE_DIR "/tests"), 0);
-        resetProgramGlobals();
-        app.emplace(window);
+        AppTest::SetUp();
         // The layout file is read at the first GUI frame: the tests' own, never the source tree's.
         ImGui::GetIO().IniFilename = iniPath.c_str();
-    }
-    void TearDown() override
-    {
-        app.reset();
-        GlTest::TearDown();
     }
 
     void frame() { drawSettingsWindow(window, app->scene->terrainScene, app->scene->carScene); }
@@ -68,7 +55,6 @@ protected:
 
     TempDir dir;
     std::string iniPath = dir.path("imgui.ini");
-    std::optional<Application> app;
 };
 
 // The identifiers the widgets give their numbers: a slider's is its label's; a colour editor's

@@ -1,13 +1,7 @@
 // A long frame: after a stall (a debugger, a suspended machine) the car has gone many chunks at
 // once, and the ring must be around it, with its track under it, in that very frame. Positions that
 // no ring can reach end the chase instead of looping.
-#include "app/Application.h"
-
-#include "ProgramGlobals.h"
-
-#include "support/GlContext.h"
-
-#include <unistd.h>
+#include "AppTest.h"
 
 #include <chrono>
 #include <cmath>
@@ -18,25 +12,9 @@
 
 namespace {
 
-class StallTest : public GlTest {
+class StallTest : public AppTest {
 protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        // The program opens "../assets/...": any folder of the source tree sits beside assets/.
-        ASSERT_EQ(chdir(KELVARIN_SOURCE_DIR "/tests"), 0);
-        resetProgramGlobals();
-        app.emplace(window);
-    }
-    void TearDown() override
-    {
-        app.reset();
-        GlTest::TearDown();
-    }
-
     TerrainScene& terrainScene() { return app->scene->terrainScene; }
-
-    std::optional<Application> app;
 };
 
 // The nine chunks lie one chunk apart on a 3 x 3 square around the current one.
