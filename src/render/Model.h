@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 class Model {
@@ -76,6 +78,13 @@ private:
     // passes the asset checks on what was really opened: no open waits on a FIFO, no device is read.
     class CheckedIOSystem : public Assimp::DefaultIOSystem {
     public:
+        // The library's own test opens the file, which waits forever on a FIFO; a look suffices.
+        bool Exists(const char* file) const override
+        {
+            std::error_code error;
+            return std::filesystem::exists(file, error);
+        }
+
         Assimp::IOStream* Open(const char* file, const char* mode) override
         {
             std::string access(mode != nullptr ? mode : "rb");

@@ -601,3 +601,25 @@ TEST_F(LoaderLineTest, ModelWithNothingToDrawNamesItsFile)
             EXPECT_LT(mesh.indices.size(), 3u);
     }
 }
+
+// A model names its material library itself; a library that cannot be read safely is passed over
+// like a missing one, and the geometry still arrives.
+TEST_F(LoaderLineTest, MaterialLibraryThatCannotBeReadIsPassedOver)
+{
+    std::vector<std::string> libraries = {"folder.mtl"};
+    std::filesystem::create_directory(dir.path("hostile/folder.mtl"));
+#ifdef __linux__
+    libraries.push_back("fifo.mtl");
+    ASSERT_EQ(mkfifo(dir.path("hostile/fifo.mtl").c_str(), 0600), 0);
+    libraries.push_back("zero.mtl");
+    std::filesystem::create_symlink("/dev/zero", dir.path("hostile/zero.mtl"));
+#endif
+    for (const std::string& library : libraries) {
+        SCOPED_TRACE(library);
+        dir.write("hostile/model.obj", "mtllib " + library + "\n" + kTriangle);
+        Outcome outcome = runGuarded(
+            window, [&] { return runLoader(dir, Kind::Model, "hostile"); }, library, dir.path(""));
+        EXPECT_EQ(outcome.object, "meshes 1");
+        EXPECT_EQ(outcome.output.find("ERROR::ASSIMP"), std::string::npos) << outcome.output;
+    }
+}
