@@ -8,9 +8,7 @@
 #include <stb_image.h>
 
 #include <iostream>
-#include <optional>
 #include <string>
-#include <vector>
 
 // Uploads one face into the cube map bound on the active unit. The path is the directory followed
 // directly by the file name, so the directory must end with a separator. A face that is not a
@@ -24,8 +22,8 @@ inline void loadCubemapFace(const std::string& directory, const std::string& fil
     int width = 0;
     int height = 0;
     unsigned char* pixels = nullptr;
-    if (std::optional<std::vector<unsigned char>> file = readImageFile(path, 3, 1, maxSide))
-        pixels = stbi_load_from_memory(file->data(), static_cast<int>(file->size()), &width, &height, nullptr, 3);
+    if (imageFileFits(path.c_str(), 3, 1, maxSide))
+        pixels = stbi_load(path.c_str(), &width, &height, nullptr, 3);
     if (pixels == nullptr) {
         std::cout << "Failed to load texture!" << std::endl;
         return;

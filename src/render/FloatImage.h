@@ -7,8 +7,6 @@
 #include <stb_image.h>
 
 #include <iostream>
-#include <optional>
-#include <vector>
 
 // Copies share one pixel array, which nothing frees; whoever releases it uses stbi_image_free.
 struct FloatImage {
@@ -25,10 +23,8 @@ struct FloatImage {
 inline FloatImage loadFloatImage(const char* path, int requestedChannels)
 {
     FloatImage image;
-    if (std::optional<std::vector<unsigned char>> file =
-            readImageFile(path, requestedChannels, static_cast<int>(sizeof(float)), 0))
-        image.data = stbi_loadf_from_memory(file->data(), static_cast<int>(file->size()), &image.width,
-                                            &image.height, &image.channels, requestedChannels);
+    if (imageFileFits(path, requestedChannels, static_cast<int>(sizeof(float)), 0))
+        image.data = stbi_loadf(path, &image.width, &image.height, &image.channels, requestedChannels);
     if (image.data == nullptr) {
         std::cout << "Failed to load texture!" << std::endl;
         // The decoder may have filled in sizes before it gave up.

@@ -8,8 +8,6 @@
 #include <stb_image.h>
 
 #include <iostream>
-#include <optional>
-#include <vector>
 
 // Always returns a new texture name; when the file cannot be decoded (or has two channels) the
 // texture is left without an image, which GL samples as (0, 0, 0, 1). A file that is not a regular
@@ -23,8 +21,8 @@ inline unsigned int loadTexture(const char* path)
     int height = 0;
     int channels = 0;
     unsigned char* pixels = nullptr;
-    if (std::optional<std::vector<unsigned char>> file = readImageFile(path, 0, 1, maxSide))
-        pixels = stbi_load_from_memory(file->data(), static_cast<int>(file->size()), &width, &height, &channels, 0);
+    if (imageFileFits(path, 0, 1, maxSide))
+        pixels = stbi_load(path, &width, &height, &channels, 0);
     if (pixels == nullptr)
         std::cout << "Failed to load texture!" << std::endl;
 
