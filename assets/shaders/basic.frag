@@ -37,9 +37,8 @@ uniform mat4 view;
 uniform sampler2D traceMap;
 
 in vec3 vWorldPos;
-in vec2 vTexCoords;
-in vec2 vSurfaceUV;
-in mat3 vTBN;
+in vec2 vTexCoords;  // unscaled: the height and trace maps cover a chunk once
+in mat3 vTBN;        // the car's surface frame; plane.vert leaves it unwritten
 // The material sends no flag for a diffuse map, and a unit without one keeps what another pass
 // bound there: so the vertex stage tells. The car samples its colour map; the snow field's colour
 // is its material colour.
@@ -62,17 +61,17 @@ vec2 surfaceSlope()
     vec2 slope = vec2(0.0);
     if (material.heightMapping) {
         vec2 step = 2.0 / max(material.heightMapResolution, vec2(1.0));
-        float east = textureLod(material.heightMap, vSurfaceUV + vec2(step.x, 0.0), 1.0).r;
-        float west = textureLod(material.heightMap, vSurfaceUV - vec2(step.x, 0.0), 1.0).r;
-        float north = textureLod(material.heightMap, vSurfaceUV + vec2(0.0, step.y), 1.0).r;
-        float south = textureLod(material.heightMap, vSurfaceUV - vec2(0.0, step.y), 1.0).r;
+        float east = textureLod(material.heightMap, vTexCoords + vec2(step.x, 0.0), 1.0).r;
+        float west = textureLod(material.heightMap, vTexCoords - vec2(step.x, 0.0), 1.0).r;
+        float north = textureLod(material.heightMap, vTexCoords + vec2(0.0, step.y), 1.0).r;
+        float south = textureLod(material.heightMap, vTexCoords - vec2(0.0, step.y), 1.0).r;
         slope += vec2(east - west, north - south) / (2.0 * step * chunkExtent) * material.heightWeight;
     }
     vec2 step = 1.0 / vec2(textureSize(traceMap, 0));
-    float east = textureLod(traceMap, vSurfaceUV + vec2(step.x, 0.0), 0.0).r;
-    float west = textureLod(traceMap, vSurfaceUV - vec2(step.x, 0.0), 0.0).r;
-    float north = textureLod(traceMap, vSurfaceUV + vec2(0.0, step.y), 0.0).r;
-    float south = textureLod(traceMap, vSurfaceUV - vec2(0.0, step.y), 0.0).r;
+    float east = textureLod(traceMap, vTexCoords + vec2(step.x, 0.0), 0.0).r;
+    float west = textureLod(traceMap, vTexCoords - vec2(step.x, 0.0), 0.0).r;
+    float north = textureLod(traceMap, vTexCoords + vec2(0.0, step.y), 0.0).r;
+    float south = textureLod(traceMap, vTexCoords - vec2(0.0, step.y), 0.0).r;
     slope -= vec2(east - west, north - south) / (2.0 * step * chunkExtent) * trackDepth;
     return slope;
 }
@@ -103,7 +102,7 @@ void main()
     vec3 albedo = material.diffuseColor;
     if (vTerrain == 1) {
         // Packed snow in the tracks is a little greyer than fresh powder.
-        float track = textureLod(traceMap, vSurfaceUV, 0.0).r;
+        float track = textureLod(traceMap, vTexCoords, 0.0).r;
         albedo *= mix(vec3(1.0), vec3(0.80, 0.84, 0.90), track);
     } else {
         albedo *= texture(material.diffuseMap, uv).rgb;
