@@ -113,9 +113,10 @@ public:
     int GetPatchesX() const { return patchesX; }
     int GetPatchesZ() const { return patchesZ; }
 
-    // False only when every corner of the box lies beyond the same clip plane by more than a margin
-    // of a hundredth of the view's half-width at that depth, several pixels, far more than the
-    // rounding of the GPU's single-precision transform.
+    // False only when every corner of the box lies beyond the same clip plane by more than a margin.
+    // Sideways the margin is a hundredth of the view's half-width at that depth, several pixels; in
+    // depth it is a hundred-thousandth of w, since the far plane's depth values crowd together;
+    // both are far more than the rounding of the GPU's single-precision transform.
     static bool BoxMayBeVisible(const glm::dmat4& clipFromLocal, double x0, double x1, double z0, double z1,
                                 SnowDisplacementBounds bounds)
     {
@@ -133,7 +134,7 @@ public:
             for (double sign : {1.0, -1.0}) {
                 bool allBeyond = true;
                 for (const glm::dvec4& corner : corners) {
-                    const double margin = 0.01 * std::abs(corner.w) + 1e-4;
+                    const double margin = (axis == 2 ? 1e-5 : 1e-2) * std::abs(corner.w) + 1e-4;
                     // Written so that a NaN makes the corner count as inside.
                     if (!(sign * corner[axis] - corner.w > margin)) {
                         allBeyond = false;
