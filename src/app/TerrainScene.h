@@ -103,13 +103,7 @@ struct TerrainScene {
             planeProgram.setVec3("scene.ambientColor", ambientColor);
             planeProgram.setInt("traceMap", 4);
 
-            TraceMap& traceMap = traceMaps[i];
-            glActiveTexture(GL_TEXTURE4);
-            glBindTexture(GL_TEXTURE_2D, traceMap.GetTexture());
-            if (savings.uploadChangesOnly)
-                traceMap.UploadChanged();
-            else
-                traceMap.UploadAll();
+            uploadTraceMap(i);
 
             if (!savings.cullPatches) {
                 chunk.GetMesh()->Draw();
@@ -120,6 +114,18 @@ struct TerrainScene {
                 chunk.GetMesh()->DrawRanges(visibleRanges.counts.data(), visibleRanges.offsets.data(),
                                             visibleRanges.GetSize());
         }
+    }
+
+    // Chunk i's trace map on unit 4, its texture brought up to date with its buffer.
+    void uploadTraceMap(size_t i)
+    {
+        TraceMap& traceMap = traceMaps[i];
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_2D, traceMap.GetTexture());
+        if (savings.uploadChangesOnly)
+            traceMap.UploadChanged();
+        else
+            traceMap.UploadAll();
     }
 
     // The sun and the ambient light, set once the rest of the scene exists.

@@ -124,9 +124,11 @@ public:
                                     static_cast<int>(yEnd)});
     }
 
-    // Level 0 of the texture bound to GL_TEXTURE_2D on the active unit, replaced by the whole buffer.
-    void UploadAll() const
+    // Level 0 of the texture bound to GL_TEXTURE_2D on the active unit, replaced by the whole buffer,
+    // which leaves no change waiting.
+    void UploadAll()
     {
+        *changed = PixelRect();
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, resolution.x, resolution.y, GL_RED, GL_FLOAT, data.get());
     }
 
@@ -158,7 +160,7 @@ public:
     glm::ivec2 GetResolution() const { return resolution; }
     float* GetData() const { return data.get(); }
     unsigned int GetTexture() const { return texture; }
-    // What stamps wrote since the last UploadChanged; empty when nothing did.
+    // What stamps wrote since the last upload; empty when nothing did.
     PixelRect GetChangedRect() const { return *changed; }
 
 private:
