@@ -29,7 +29,7 @@ inline constexpr int planeCellsX = 512;
 inline constexpr int planeCellsZ = 512;
 inline constexpr float planeCellSize = 0.1f;
 inline const glm::ivec2 traceMapResolution(1024, 1024);
-inline constexpr int terrainPatchCells = 32;  // cells along each side of a patch that is culled whole
+inline constexpr int terrainPatchCells = 16;  // cells along each side of a patch that is culled whole
 
 // The work the terrain pass may leave out because it cannot change a pixel. Only tests turn these
 // off, to draw the same frames the long way and compare.
