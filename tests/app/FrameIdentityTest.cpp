@@ -1,6 +1,7 @@
-// The frame's savings change no pixel: a scripted drive drawn once the long way (every chunk whole,
-// every trace map uploaded whole, the whole particle pool sorted, the shaders that feed every
-// output) and once with every saving on gives the same framebuffer, byte for byte, in every frame.
+// The frame's savings change no pixel: a scripted drive drawn with every saving on gives the same
+// framebuffer, byte for byte, in every frame, as the drive drawn with each saving off (every chunk
+// whole, every trace map uploaded whole, the whole particle pool sorted, the shaders that fed every
+// output) and with all of them off.
 #include "app/Application.h"
 
 #include "ProgramGlobals.h"
@@ -161,18 +162,33 @@ std::string difference(const Frame& expected, const Frame& actual)
 
 } // namespace
 
-TEST_F(FrameIdentityTest, EverySavingOnDrawsTheSameFramesAsTheLongWay)
+struct LongWayCase {
+    const char* name;
+    Savings savings;
+};
+
+// The drive with every saving on against the same drive with each saving off in turn, and with all
+// of them off together.
+TEST_F(FrameIdentityTest, EachSavingAndAllTogetherDrawTheSameFramesAsTheLongWay)
 {
-    const Drive longWay = drive({false, false, false, false});
     const Drive saved = drive({true, true, true, true});
-
-    ASSERT_EQ(longWay.frames.size(), saved.frames.size());
-    for (size_t frame = 0; frame < longWay.frames.size(); ++frame)
-        EXPECT_EQ(difference(longWay.frames[frame], saved.frames[frame]), "") << "frame " << frame;
-
     // The script does what it claims: borders crossed, every camera used, the height at its top.
     EXPECT_GE(saved.chunksEntered.size(), 3u);
     EXPECT_EQ(saved.cameras.size(), 3u);
     EXPECT_EQ(saved.mostHeight, 30.0f);
     EXPECT_NE(saved.frames.front(), saved.frames.back());
+
+    const LongWayCase cases[] = {
+        {"every chunk drawn whole", {false, true, true, true}},
+        {"every trace map uploaded whole", {true, false, true, true}},
+        {"the whole particle pool sorted", {true, true, false, true}},
+        {"the shaders as they were", {true, true, true, false}},
+        {"every saving off", {false, false, false, false}},
+    };
+    for (const LongWayCase& c : cases) {
+        const Drive longWay = drive(c.savings);
+        ASSERT_EQ(longWay.frames.size(), saved.frames.size()) << c.name;
+        for (size_t frame = 0; frame < saved.frames.size(); ++frame)
+            EXPECT_EQ(difference(longWay.frames[frame], saved.frames[frame]), "") << c.name << ", frame " << frame;
+    }
 }
