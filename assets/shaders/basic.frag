@@ -59,7 +59,8 @@ const float hazeEnd = 48.0;
 vec2 surfaceSlope()
 {
     vec2 slope = vec2(0.0);
-    if (material.heightMapping) {
+    // A height weight of 0 flattens the snow: the reads would add nothing but zeros.
+    if (material.heightMapping && material.heightWeight != 0.0) {
         vec2 step = 2.0 / max(material.heightMapResolution, vec2(1.0));
         float east = textureLod(material.heightMap, vTexCoords + vec2(step.x, 0.0), 1.0).r;
         float west = textureLod(material.heightMap, vTexCoords - vec2(step.x, 0.0), 1.0).r;
@@ -87,9 +88,15 @@ mat3 terrainFrame()
 
 void main()
 {
+    // Beyond the haze's end a pixel is the haze colour alone, so the snow field's map reads (all at
+    // a fixed level, so safe to skip pixel by pixel) are left out there.
+    float depth = -(view * vec4(vWorldPos, 1.0)).z;
+    float haze = smoothstep(hazeStart, hazeEnd, depth);
+    bool hazeOnly = haze >= 1.0;
+
     vec2 uv = vTexCoords * material.tiling;
-    mat3 TBN = vTerrain == 1 ? terrainFrame() : mat3(normalize(vTBN[0]), normalize(vTBN[1]),
-                                                      normalize(vTBN[2]));
+    mat3 TBN = vTerrain == 1 ? (hazeOnly ? mat3(1.0) : terrainFrame())
+                             : mat3(normalize(vTBN[0]), normalize(vTBN[1]), normalize(vTBN[2]));
     vec3 N = TBN[2];
     if (material.normalMapping) {
         vec3 detail = texture(material.normalMap, uv).xyz * 2.0 - 1.0;
@@ -102,7 +109,7 @@ void main()
     vec3 albedo = material.diffuseColor;
     if (vTerrain == 1) {
         // Packed snow in the tracks is a little greyer than fresh powder.
-        float track = textureLod(traceMap, vTexCoords, 0.0).r;
+        float track = hazeOnly ? 0.0 : textureLod(traceMap, vTexCoords, 0.0).r;
         albedo *= mix(vec3(1.0), vec3(0.80, 0.84, 0.90), track);
     } else {
         albedo *= texture(material.diffuseMap, uv).rgb;
@@ -118,8 +125,6 @@ void main()
     float specular = diffuse > 0.0 ? pow(max(dot(N, H), 1e-4), max(material.shininess, 1.0)) : 0.0;
 
     vec3 color = scene.ambientColor * albedo + light.color * (diffuse * albedo + specular * specularColor);
-
-    float depth = -(view * vec4(vWorldPos, 1.0)).z;
-    color = mix(color, hazeColor, smoothstep(hazeStart, hazeEnd, depth));
+    color = hazeOnly ? hazeColor : mix(color, hazeColor, haze);
     FragColor = vec4(color, 1.0);
 }

@@ -47,8 +47,9 @@ std::string referenceShader(const char* name)
 }
 
 // A drive that starts at speed, crosses chunk borders along z and then x, turns both ways, orbits
-// round the car, pitches the orbit down to its lowest (the horizon in view), raises Terrain Height
-// to the slider's maximum, and cycles through the free, follow and orbit cameras.
+// round the car, draws two frames in wire frame, pitches the orbit down to its lowest (the horizon
+// in view), raises Terrain Height to the slider's maximum, and cycles through the free, follow and
+// orbit cameras.
 void scriptedDrive(Application& app, GLFWwindow* window, int frame)
 {
     TerrainScene& terrain = app.scene->terrainScene;
@@ -62,6 +63,8 @@ void scriptedDrive(Application& app, GLFWwindow* window, int frame)
         carInput = glm::vec2(0.0f, 1.0f);
     if (frame >= 4 && frame < 12)
         camera.setOrbitYaw(camera.getOrbitYaw() + 20.0f);
+    if (frame == 7 || frame == 9)
+        keyCallback(window, GLFW_KEY_M, 0, GLFW_PRESS, 0);  // two frames in wire frame
     if (frame >= 12 && frame < 16)
         camera.setOrbitPitch(camera.getOrbitPitch() - 8.0f);  // down to the limit of 20 degrees
     if (frame >= 14 && frame < 20)
