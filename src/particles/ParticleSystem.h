@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <utility>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 // The unit quad every flake is drawn from: a triangle fan, counter-clockwise seen from +z.

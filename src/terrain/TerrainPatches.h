@@ -67,8 +67,8 @@ public:
     // Fills ranges with the patches whose box, from bounds.lowest to bounds.highest along local y,
     // may show a pixel under clipFromLocal (projection × view × model), in the mesh's index order, so
     // that drawing them draws exactly what Draw would have drawn inside the view. Conservative: a
-    // patch is left out only when all of its box lies beyond one clip plane by a margin; a box with
-    // a NaN or infinite corner is kept.
+    // patch is left out only when all of its box lies beyond one clip plane by a margin, and a
+    // corner whose clip coordinates are not numbers counts as inside.
     void CollectVisible(const glm::dmat4& clipFromLocal, SnowDisplacementBounds bounds, IndexRanges& ranges)
     {
         ranges.Clear();

@@ -149,12 +149,13 @@ TEST(TerrainPatchesTest, RangesHoldExactlyThePatchesThatMayBeSeen)
     EXPECT_EQ(ranges.counts.capacity(), capacity) << "collecting never grows the ranges";
 }
 
-TEST(TerrainPatchesTest, BoxesWithNonFiniteCornersAreKept)
+TEST(TerrainPatchesTest, BoxesWhoseCornersAreNotNumbersAreKept)
 {
     const glm::dmat4 clip = clipFromLocal({0.0f, 5.0f, -5.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    // Far behind the camera, yet kept once a corner is not a number.
+    // Far behind the camera, yet kept once a corner is not a number (an infinite height weight
+    // gives some).
     EXPECT_FALSE(TerrainPatches::BoxMayBeVisible(clip, -1.0, 1.0, -30.0, -29.0, snowDisplacementBounds(2.0f)));
     EXPECT_TRUE(TerrainPatches::BoxMayBeVisible(clip, nan, 1.0, -30.0, -29.0, snowDisplacementBounds(2.0f)));
     EXPECT_TRUE(TerrainPatches::BoxMayBeVisible(clip, -1.0, 1.0, -30.0, -29.0, snowDisplacementBounds(inf)));
