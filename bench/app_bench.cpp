@@ -1,11 +1,15 @@
-// Benchmarks of the whole program in a hidden 1400 × 800 window: start-up, the update phase and the
-// passes of a frame timed apart, and the nine trace-map uploads alone.
+// Benchmarks of the whole program in a hidden 1400 × 800 window: start-up, a frame of a drive with
+// every saving against the same frame the long way, the update phase, the passes, and the trace-map
+// uploads. llvmpipe's thread count is fixed when the context is made, so the frame ratio is read
+// once per count: LP_NUM_THREADS=2 and LP_NUM_THREADS=4 in front of the benchmark.
 #include "BenchGl.h"
 
 #include "app/Application.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+
+#include <chrono>
 
 namespace {
 
@@ -26,11 +30,38 @@ GLFWwindow* sceneWindow(benchmark::State& state)
     return window;
 }
 
-// A car driving in a wide circle at a steady 60 frames per second.
-void driveInCircles()
+// A car driving in a wide circle at a steady 60 frames per second, seen from the default orbit,
+// stepped for ten seconds first: the snow has passed a flake's whole life (and fills the snow pass)
+// and the car is under way.
+void driveInCircles(Application& app)
 {
     carInput = glm::vec2(0.3f, 1.0f);
     deltaTime = 1.0f / 60.0f;
+    for (int frame = 0; frame < 600; ++frame)
+        app.update();
+}
+
+double milliseconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The terrain and car programs as they were before the terrain's vertex stage was made lean: the
+// long way's shaders.
+struct LongWayPrograms {
+    Shader plane{KELVARIN_ASSETS_DIR "/../tests/app/reference_shaders/plane.vert",
+                 KELVARIN_ASSETS_DIR "/../tests/app/reference_shaders/basic.frag"};
+    Shader basic{KELVARIN_ASSETS_DIR "/../tests/app/reference_shaders/basic.vert",
+                 KELVARIN_ASSETS_DIR "/../tests/app/reference_shaders/basic.frag"};
+};
+
+// Every saving of the frame on or off at once.
+void setSavings(Application& app, bool on, const Programs& lean, const LongWayPrograms& longWay)
+{
+    app.scene->terrainScene.savings = {on, on};
+    app.scene->snowScene.particleSystem.sortLivingOnly = on;
+    app.programs->planeProgram = on ? lean.planeProgram : longWay.plane;
+    app.programs->basicProgram = on ? lean.basicProgram : longWay.basic;
 }
 
 } // namespace
@@ -48,6 +79,45 @@ static void BM_StartUpAndShutdown(benchmark::State& state)
 }
 BENCHMARK(BM_StartUpAndShutdown)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A whole frame of the drive, update phase, passes and the driver's finish, with every saving on
+// and the long way, the two in turn from the same drive: the counters give each frame's time and
+// their ratio.
+static void BM_FrameDuringDrive(benchmark::State& state)
+{
+    GLFWwindow* window = sceneWindow(state);
+    if (window == nullptr)
+        return;
+    Application app(window);
+    const Programs lean = *app.programs;
+    const LongWayPrograms longWay;
+    driveInCircles(app);
+    app.render();  // the uploads of the warm-up's stamps
+    glFinish();
+
+    double savedTotal = 0.0;
+    double longTotal = 0.0;
+    for (auto _ : state) {
+        for (bool on : {false, true}) {
+            setSavings(app, on, lean, longWay);
+            const auto start = std::chrono::steady_clock::now();
+            app.update();
+            app.render();
+            glFinish();
+            (on ? savedTotal : longTotal) += milliseconds(std::chrono::steady_clock::now() - start);
+        }
+    }
+    setSavings(app, true, lean, longWay);
+    longWay.plane.destroy();
+    longWay.basic.destroy();
+
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["saved_ms"] = savedTotal / frames;
+    state.counters["long_way_ms"] = longTotal / frames;
+    state.counters["saved_per_long_way"] = savedTotal / longTotal;
+    state.counters["alive_flakes"] = static_cast<double>(app.scene->snowScene.particleSystem.positions.size());
+}
+BENCHMARK(BM_FrameDuringDrive)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // The update phase: the car, the camera, the ring, the stamp, the snowfall and its sort.
 static void BM_FrameUpdate(benchmark::State& state)
 {
@@ -55,21 +125,20 @@ static void BM_FrameUpdate(benchmark::State& state)
     if (window == nullptr)
         return;
     Application app(window);
-    driveInCircles();
+    driveInCircles(app);
     for (auto _ : state)
         app.update();
 }
-BENCHMARK(BM_FrameUpdate)->Unit(benchmark::kMicrosecond)->MinTime(5.0);
+BENCHMARK(BM_FrameUpdate)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
-// The four passes, finished, so the driver's work is inside the time.
+// The four passes with every saving, finished, so the driver's work is inside the time.
 static void BM_FramePasses(benchmark::State& state)
 {
     GLFWwindow* window = sceneWindow(state);
     if (window == nullptr)
         return;
     Application app(window);
-    driveInCircles();
-    app.update();
+    driveInCircles(app);
     for (auto _ : state) {
         app.render();
         glFinish();
@@ -77,22 +146,27 @@ static void BM_FramePasses(benchmark::State& state)
 }
 BENCHMARK(BM_FramePasses)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// What every frame pays to mirror the nine trace maps into their textures.
+// What each frame pays to bring the nine trace-map textures up to date after the frame's stamp, as
+// the terrain pass does it: argument 1 only the stamped rectangle, 0 every map whole.
 static void BM_TraceMapUploads(benchmark::State& state)
 {
     GLFWwindow* window = sceneWindow(state);
     if (window == nullptr)
         return;
     Application app(window);
-    std::vector<TraceMap>& maps = app.scene->terrainScene.traceMaps;
+    driveInCircles(app);
+    TerrainScene& terrain = app.scene->terrainScene;
+    terrain.savings.uploadChangesOnly = state.range(0) != 0;
+    for (size_t i = 0; i < terrain.traceMaps.size(); ++i)
+        terrain.uploadTraceMap(i);
+    glFinish();
     for (auto _ : state) {
-        for (TraceMap& map : maps) {
-            glBindTexture(GL_TEXTURE_2D, map.GetTexture());
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, map.GetResolution().x, map.GetResolution().y, GL_RED, GL_FLOAT,
-                            map.GetData());
-        }
+        state.PauseTiming();
+        app.update();  // the car moves on and stamps
+        state.ResumeTiming();
+        for (size_t i = 0; i < terrain.traceMaps.size(); ++i)
+            terrain.uploadTraceMap(i);
         glFinish();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(maps.size()) * 1024 * 1024 * 4);
 }
-BENCHMARK(BM_TraceMapUploads)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TraceMapUploads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30);

@@ -1,5 +1,5 @@
 // The snow's per-frame cost: Update on the full pool in steady snowfall, beside a bare sort of the
-// same pool, which Update runs as its last step.
+// whole pool, which Update once ran as its last step and now runs over the living alone.
 #include "particles/ParticleSystem.h"
 
 #include "BenchGl.h"
@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -78,5 +79,37 @@ void BM_SortSteadyPool(benchmark::State& state)
         std::count_if(input.begin(), input.end(), [](const Particle& p) { return p.cameraDistance >= 0.0f; }));
 }
 BENCHMARK(BM_SortSteadyPool)->Unit(benchmark::kMillisecond);
+
+// Each iteration one Update, and a bare std::sort of a copy of the whole pool as that Update met it
+// (the last order, nearly sorted already, the sort's easiest case); the counter is their ratio.
+void BM_UpdateAgainstBareSort(benchmark::State& state)
+{
+    if (benchGlWindow() == nullptr) {
+        state.SkipWithError("no OpenGL 4.1 core context (is DISPLAY set?)");
+        return;
+    }
+    std::unique_ptr<ParticleSystem> system = steadySnowfall();
+    std::vector<Particle> pool(system->particles.size());
+    double updateTotal = 0.0;
+    double sortTotal = 0.0;
+    for (auto _ : state) {
+        std::copy(system->particles.begin(), system->particles.end(), pool.begin());
+        auto start = std::chrono::steady_clock::now();
+        system->Update(kFrame, kCamera);
+        auto updated = std::chrono::steady_clock::now();
+        std::sort(pool.begin(), pool.end());
+        auto sorted = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(pool.data());
+        updateTotal += std::chrono::duration<double, std::milli>(updated - start).count();
+        sortTotal += std::chrono::duration<double, std::milli>(sorted - updated).count();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["update_ms"] = updateTotal / iterations;
+    state.counters["bare_sort_ms"] = sortTotal / iterations;
+    state.counters["update_per_bare_sort"] = updateTotal / sortTotal;
+    state.counters["alive"] = static_cast<double>(system->positions.size());
+    system->freeBuffers();
+}
+BENCHMARK(BM_UpdateAgainstBareSort)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "terrain/Heightmap.h"
 #include "terrain/PerlinNoise.h"
 #include "terrain/Terrain.h"
+#include "terrain/TerrainPatches.h"
 #include "terrain/TraceMap.h"
 
 #include <benchmark/benchmark.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <vector>
 
@@ -93,3 +95,21 @@ static void BM_TerrainUpdate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TerrainUpdate)->Arg(0)->Arg(1);
+
+// The terrain pass's culling of one chunk into index ranges, for the chunk under the default orbit
+// view (about a tenth of it seen) and for one wholly behind the camera.
+static void BM_CollectVisiblePatches(benchmark::State& state)
+{
+    TerrainPatches patches(512, 512, 0.1f, 16);
+    IndexRanges ranges = patches.MakeRanges();
+    const glm::mat4 projection = glm::perspective(glm::radians(45.0f), 1400.0f / 800.0f, 0.1f, 50.0f);
+    const glm::mat4 view = glm::lookAt(glm::vec3(0.0f, 4.9f, 5.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::vec3 chunk = state.range(0) == 0 ? glm::vec3(0.0f) : glm::vec3(0.0f, 0.0f, 51.2f);
+    const glm::dmat4 clip = glm::dmat4(projection) * glm::dmat4(view) * glm::dmat4(glm::translate(glm::mat4(1.0f), chunk));
+    for (auto _ : state) {
+        patches.CollectVisible(clip, snowDisplacementBounds(2.0f), ranges);
+        benchmark::DoNotOptimize(ranges.counts.data());
+    }
+    state.counters["ranges"] = static_cast<double>(ranges.GetSize());
+}
+BENCHMARK(BM_CollectVisiblePatches)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -37,9 +37,8 @@ uniform mat4 view;
 uniform sampler2D traceMap;
 
 in vec3 vWorldPos;
-in vec2 vTexCoords;
-in vec2 vSurfaceUV;
-in mat3 vTBN;
+in vec2 vTexCoords;  // unscaled: the height and trace maps cover a chunk once
+in mat3 vTBN;        // the car's surface frame; plane.vert leaves it unwritten
 // The material sends no flag for a diffuse map, and a unit without one keeps what another pass
 // bound there: so the vertex stage tells. The car samples its colour map; the snow field's colour
 // is its material colour.
@@ -60,19 +59,20 @@ const float hazeEnd = 48.0;
 vec2 surfaceSlope()
 {
     vec2 slope = vec2(0.0);
-    if (material.heightMapping) {
+    // A height weight of 0 flattens the snow: the reads would add nothing but zeros.
+    if (material.heightMapping && material.heightWeight != 0.0) {
         vec2 step = 2.0 / max(material.heightMapResolution, vec2(1.0));
-        float east = textureLod(material.heightMap, vSurfaceUV + vec2(step.x, 0.0), 1.0).r;
-        float west = textureLod(material.heightMap, vSurfaceUV - vec2(step.x, 0.0), 1.0).r;
-        float north = textureLod(material.heightMap, vSurfaceUV + vec2(0.0, step.y), 1.0).r;
-        float south = textureLod(material.heightMap, vSurfaceUV - vec2(0.0, step.y), 1.0).r;
+        float east = textureLod(material.heightMap, vTexCoords + vec2(step.x, 0.0), 1.0).r;
+        float west = textureLod(material.heightMap, vTexCoords - vec2(step.x, 0.0), 1.0).r;
+        float north = textureLod(material.heightMap, vTexCoords + vec2(0.0, step.y), 1.0).r;
+        float south = textureLod(material.heightMap, vTexCoords - vec2(0.0, step.y), 1.0).r;
         slope += vec2(east - west, north - south) / (2.0 * step * chunkExtent) * material.heightWeight;
     }
     vec2 step = 1.0 / vec2(textureSize(traceMap, 0));
-    float east = textureLod(traceMap, vSurfaceUV + vec2(step.x, 0.0), 0.0).r;
-    float west = textureLod(traceMap, vSurfaceUV - vec2(step.x, 0.0), 0.0).r;
-    float north = textureLod(traceMap, vSurfaceUV + vec2(0.0, step.y), 0.0).r;
-    float south = textureLod(traceMap, vSurfaceUV - vec2(0.0, step.y), 0.0).r;
+    float east = textureLod(traceMap, vTexCoords + vec2(step.x, 0.0), 0.0).r;
+    float west = textureLod(traceMap, vTexCoords - vec2(step.x, 0.0), 0.0).r;
+    float north = textureLod(traceMap, vTexCoords + vec2(0.0, step.y), 0.0).r;
+    float south = textureLod(traceMap, vTexCoords - vec2(0.0, step.y), 0.0).r;
     slope -= vec2(east - west, north - south) / (2.0 * step * chunkExtent) * trackDepth;
     return slope;
 }
@@ -88,9 +88,15 @@ mat3 terrainFrame()
 
 void main()
 {
+    // Beyond the haze's end a pixel is the haze colour alone, so the snow field's map reads (all at
+    // a fixed level, so safe to skip pixel by pixel) are left out there.
+    float depth = -(view * vec4(vWorldPos, 1.0)).z;
+    float haze = smoothstep(hazeStart, hazeEnd, depth);
+    bool hazeOnly = haze >= 1.0;
+
     vec2 uv = vTexCoords * material.tiling;
-    mat3 TBN = vTerrain == 1 ? terrainFrame() : mat3(normalize(vTBN[0]), normalize(vTBN[1]),
-                                                      normalize(vTBN[2]));
+    mat3 TBN = vTerrain == 1 ? (hazeOnly ? mat3(1.0) : terrainFrame())
+                             : mat3(normalize(vTBN[0]), normalize(vTBN[1]), normalize(vTBN[2]));
     vec3 N = TBN[2];
     if (material.normalMapping) {
         vec3 detail = texture(material.normalMap, uv).xyz * 2.0 - 1.0;
@@ -103,7 +109,7 @@ void main()
     vec3 albedo = material.diffuseColor;
     if (vTerrain == 1) {
         // Packed snow in the tracks is a little greyer than fresh powder.
-        float track = textureLod(traceMap, vSurfaceUV, 0.0).r;
+        float track = hazeOnly ? 0.0 : textureLod(traceMap, vTexCoords, 0.0).r;
         albedo *= mix(vec3(1.0), vec3(0.80, 0.84, 0.90), track);
     } else {
         albedo *= texture(material.diffuseMap, uv).rgb;
@@ -119,8 +125,6 @@ void main()
     float specular = diffuse > 0.0 ? pow(max(dot(N, H), 1e-4), max(material.shininess, 1.0)) : 0.0;
 
     vec3 color = scene.ambientColor * albedo + light.color * (diffuse * albedo + specular * specularColor);
-
-    float depth = -(view * vec4(vWorldPos, 1.0)).z;
-    color = mix(color, hazeColor, smoothstep(hazeStart, hazeEnd, depth));
+    color = hazeOnly ? hazeColor : mix(color, hazeColor, haze);
     FragColor = vec4(color, 1.0);
 }

@@ -15,7 +15,6 @@ uniform mat4 projection;
 
 out vec3 vWorldPos;
 out vec2 vTexCoords;
-out vec2 vSurfaceUV;
 out mat3 vTBN;
 flat out int vTerrain;
 
@@ -35,7 +34,6 @@ void main()
 
     vWorldPos = world.xyz;
     vTexCoords = aTexCoords;
-    vSurfaceUV = aTexCoords;
     vTBN = mat3(T, B, N);
     vTerrain = 0;
     gl_Position = projection * view * world;

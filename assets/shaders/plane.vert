@@ -1,14 +1,13 @@
 // plane.vert: the vertex stage of the snow field. Raises the flat shared grid by the chunk's height
 // map and presses it down where the trace map holds tracks; basic.frag rebuilds the normal of the
-// displaced surface per pixel. Only the two reads that move the vertex happen here: on llvmpipe
-// this stage runs for every vertex of every chunk and dominates the frame.
+// displaced surface per pixel. Only the two reads that move the vertex happen here, and only what
+// basic.frag reads of the snow field leaves it: on llvmpipe this stage runs on the drawing thread
+// for every vertex drawn.
 #version 410 core
 
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aTexCoords;
-layout(location = 3) in vec3 aTangent;
-layout(location = 4) in vec3 aBitangent;
 
 struct Material {
     vec3 diffuseColor;
@@ -33,13 +32,13 @@ uniform mat4 projection;
 uniform Material material;
 uniform sampler2D traceMap;
 
-// How far a full-strength track presses the snow down, in world units. basic.frag uses the same.
+// How far a full-strength track presses the snow down, in world units. basic.frag uses the same,
+// and so does the terrain pass's culling (snowTrackDepth), which bounds this displacement.
 const float trackDepth = 0.3;
 
+// basic.frag builds the snow's surface frame from the maps, so the car's vTBN is not fed.
 out vec3 vWorldPos;
 out vec2 vTexCoords;
-out vec2 vSurfaceUV;
-out mat3 vTBN;
 flat out int vTerrain;
 
 void main()
@@ -55,8 +54,6 @@ void main()
 
     vWorldPos = world.xyz;
     vTexCoords = aTexCoords;
-    vSurfaceUV = aTexCoords;
-    vTBN = mat3(mat3(model) * aTangent, mat3(model) * aBitangent, mat3(model) * aNormal);
     vTerrain = 1;
     gl_Position = projection * view * world;
 }

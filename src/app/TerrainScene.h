@@ -1,6 +1,7 @@
 // TerrainScene: the snow field. Builds the shared plane, the 3 × 3 chunk ring with a height map and
 // a trace map per chunk and the track brush; each frame recentres the ring on the car, stamps the
-// brush under it, and draws every chunk with its maps.
+// brush under it, and draws every chunk with its maps: only the patches of cells that the view may
+// see, after uploading only the trace-map pixels that stamps changed.
 #pragma once
 
 #include "app/FrameView.h"
@@ -14,6 +15,7 @@
 #include "scene/Transform.h"
 #include "terrain/Heightmap.h"
 #include "terrain/Terrain.h"
+#include "terrain/TerrainPatches.h"
 #include "terrain/TraceMap.h"
 
 #include <glad/gl.h>
@@ -28,6 +30,14 @@ inline constexpr int planeCellsX = 512;
 inline constexpr int planeCellsZ = 512;
 inline constexpr float planeCellSize = 0.1f;
 inline const glm::ivec2 traceMapResolution(1024, 1024);
+inline constexpr int terrainPatchCells = 16;  // cells along each side of a patch that is culled whole
+
+// The work the terrain pass may leave out because it cannot change a pixel. Only tests turn these
+// off, to draw the same frames the long way and compare.
+struct TerrainPassSavings {
+    bool cullPatches = true;         // draw only the patches that the view may see
+    bool uploadChangesOnly = true;   // refresh only the trace-map pixels that stamps changed
+};
 
 struct TerrainScene {
     Mesh planeMesh;
@@ -39,6 +49,9 @@ struct TerrainScene {
     FloatImage brushImage;
     TraceBrush brush;
     glm::vec3 ambientColor{0.0f, 0.0f, 0.0f};
+    TerrainPatches patches{planeCellsX, planeCellsZ, planeCellSize, terrainPatchCells};
+    IndexRanges visibleRanges = patches.MakeRanges();  // refilled for every chunk drawn
+    TerrainPassSavings savings;
 
     TerrainScene()
         : planeMesh(generatePlane(planeCellsX, planeCellsZ, planeCellSize)),
@@ -81,16 +94,21 @@ struct TerrainScene {
         traceMaps[index].Stamp(bounds, brush, carTransform.getLocalPosition());
     }
 
-    // Every chunk's whole trace map is uploaded before it is drawn, changed or not.
+    // Every chunk gets its uniforms and its trace map's changes, drawn or not, so the program and
+    // the textures end the pass as if every chunk had been drawn in full; what lies outside the view
+    // is then left out of the draw.
     void draw(const Shader& planeProgram, const FrameView& frame)
     {
         planeProgram.use();
+        const SnowDisplacementBounds displacement = snowDisplacementBounds(terrainMaterial.heightWeight);
+        const glm::dmat4 clipFromWorld = glm::dmat4(frame.projection) * glm::dmat4(frame.view);
         std::vector<TerrainChunk> chunks = terrain.GetChunks();
         for (size_t i = 0; i < chunks.size(); ++i) {
             const TerrainChunk& chunk = chunks[i];
+            const glm::mat4 model = chunk.GetTransform()->getModelMatrix();
             planeProgram.setMat4("projection", frame.projection);
             planeProgram.setMat4("view", frame.view);
-            planeProgram.setMat4("model", chunk.GetTransform()->getModelMatrix());
+            planeProgram.setMat4("model", model);
 
             terrainMaterial.heightMap = heightMaps[i];
             terrainMaterial.Apply(planeProgram);
@@ -101,14 +119,29 @@ struct TerrainScene {
             planeProgram.setVec3("scene.ambientColor", ambientColor);
             planeProgram.setInt("traceMap", 4);
 
-            TraceMap& traceMap = traceMaps[i];
-            glActiveTexture(GL_TEXTURE4);
-            glBindTexture(GL_TEXTURE_2D, traceMap.GetTexture());
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, traceMap.GetResolution().x, traceMap.GetResolution().y, GL_RED,
-                            GL_FLOAT, traceMap.GetData());
+            uploadTraceMap(i);
 
-            chunk.GetMesh()->Draw();
+            if (!savings.cullPatches) {
+                chunk.GetMesh()->Draw();
+                continue;
+            }
+            patches.CollectVisible(clipFromWorld * glm::dmat4(model), displacement, visibleRanges);
+            if (visibleRanges.GetSize() > 0)
+                chunk.GetMesh()->DrawRanges(visibleRanges.counts.data(), visibleRanges.offsets.data(),
+                                            visibleRanges.GetSize());
         }
+    }
+
+    // Chunk i's trace map on unit 4, its texture brought up to date with its buffer.
+    void uploadTraceMap(size_t i)
+    {
+        TraceMap& traceMap = traceMaps[i];
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_2D, traceMap.GetTexture());
+        if (savings.uploadChangesOnly)
+            traceMap.UploadChanged();
+        else
+            traceMap.UploadAll();
     }
 
     // The sun and the ambient light, set once the rest of the scene exists.

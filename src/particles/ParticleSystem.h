@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 // The unit quad every flake is drawn from: a triangle fan, counter-clockwise seen from +z.
@@ -46,6 +47,9 @@ public:
     const int sizeRange = 5;
 
     float area = 40.0f;
+    // Sorting only the living is a saving that cannot change a flake; only tests turn it off, to
+    // compare with the sort of the whole pool.
+    bool sortLivingOnly = true;
     unsigned int VAO = 0;
     unsigned int quadVBO = 0;
     unsigned int positionVBO = 0;
@@ -90,7 +94,11 @@ public:
         }
 
         ClearInstances();
-        for (Particle& p : particles) {
+        // The living are gathered at the front in pool order as they are met, so only they need
+        // sorting; the free entries behind them are all alike to the search and the next update.
+        size_t living = 0;
+        for (size_t i = 0; i < particles.size(); ++i) {
+            Particle& p = particles[i];
             if (p.life <= 0.0f)
                 continue;
             p.life -= dt;
@@ -102,12 +110,20 @@ public:
                 positions.push_back(p.position);
                 colors.push_back(p.color);
                 sizes.push_back(p.size);
+                if (sortLivingOnly) {
+                    if (i != living)
+                        std::swap(particles[living], p);
+                    ++living;
+                }
             } else {
                 p.cameraDistance = -1.0f;
             }
         }
 
-        SortParticles();
+        if (sortLivingOnly)
+            SortLiving(living);
+        else
+            SortParticles();
     }
 
     // Searches from the last slot found, then wraps around; -1 when the pool is full.
@@ -158,6 +174,13 @@ public:
 
     // The whole pool, free entries included, farthest first; equal distances in no defined order.
     void SortParticles() { std::sort(particles.begin(), particles.end()); }
+
+    // The first count entries, the living gathered at the front, farthest first: the pool ends in
+    // the order SortParticles gives, up to equal distances and the order of the free entries.
+    void SortLiving(size_t count)
+    {
+        std::sort(particles.begin(), particles.begin() + static_cast<std::ptrdiff_t>(count));
+    }
 
     // The quad once, and instance storage for the whole pool that each frame only overwrites.
     void SetupBuffers()

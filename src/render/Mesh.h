@@ -62,6 +62,15 @@ public:
         glBindVertexArray(0);
     }
 
+    // Some index ranges of the mesh in one call, each range counts[r] indices from byte offset
+    // offsets[r] of the index buffer, drawn in the order given: what Draw would have drawn of them.
+    void DrawRanges(const GLsizei* counts, const void* const* offsets, GLsizei rangeCount) const
+    {
+        glBindVertexArray(VAO);
+        glMultiDrawElements(GL_TRIANGLES, counts, GL_UNSIGNED_INT, offsets, rangeCount);
+        glBindVertexArray(0);
+    }
+
 private:
     void setupMesh()
     {

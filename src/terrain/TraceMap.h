@@ -1,5 +1,5 @@
 // TraceMap: a chunk's record of pressed snow, a one-channel float image in memory that the brush is
-// stamped into, mirrored by a texture that the caller refreshes.
+// stamped into, mirrored by a texture that the caller refreshes, whole or only where stamps wrote.
 #pragma once
 
 #include "terrain/ChunkBounds.h"
@@ -13,8 +13,36 @@
 #include <cstddef>
 #include <memory>
 
-// Copies share one buffer and one texture, so a stamp through any copy changes the one map. The
-// buffer goes with the last copy; the texture lasts as long as the context.
+// A rectangle of map pixels, columns x0 to x1 and rows y0 to y1, the ends excluded.
+struct PixelRect {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+
+    bool IsEmpty() const { return x1 <= x0 || y1 <= y0; }
+    int GetWidth() const { return x1 - x0; }
+    int GetHeight() const { return y1 - y0; }
+
+    // The smallest rectangle holding both; an empty one adds nothing.
+    PixelRect United(const PixelRect& other) const
+    {
+        if (other.IsEmpty())
+            return *this;
+        if (IsEmpty())
+            return other;
+        return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1), std::max(y1, other.y1)};
+    }
+
+    bool operator==(const PixelRect& other) const
+    {
+        return x0 == other.x0 && y0 == other.y0 && x1 == other.x1 && y1 == other.y1;
+    }
+};
+
+// Copies share one buffer, one texture and the record of what was stamped since the texture last
+// saw it, so a stamp through any copy changes the one map. The buffer goes with the last copy; the
+// texture lasts as long as the context.
 class TraceMap {
 public:
     explicit TraceMap(glm::ivec2 resolution) : resolution(resolution) { Create(); }
@@ -24,6 +52,7 @@ public:
     {
         const int count = resolution.x * resolution.y;
         data = std::shared_ptr<float[]>(new float[static_cast<size_t>(std::max(count, 0))]);
+        changed = std::make_shared<PixelRect>();
         for (int y = 0; y < resolution.y; ++y)
             for (int x = 0; x < resolution.x; ++x)
                 data[static_cast<size_t>(y) * static_cast<size_t>(resolution.x) + static_cast<size_t>(x)] = 0.0f;
@@ -71,6 +100,8 @@ public:
         const long long xEnd = std::min(x1, static_cast<long long>(resolution.x));
         const long long yBegin = std::max(y0, 0LL);
         const long long yEnd = std::min(y1, static_cast<long long>(resolution.y));
+        if (xBegin >= xEnd || yBegin >= yEnd)
+            return;  // wholly outside the map
 
         const glm::ivec2 brushResolution = brush.GetResolution();
         const float* brushData = brush.GetData();
@@ -88,11 +119,49 @@ public:
                 row[x] = std::clamp(std::max(row[x], brushRow[bx]), 0.0f, 1.0f);
             }
         }
+        // A rectangle inside the map, so its bounds fit in an int.
+        *changed = changed->United({static_cast<int>(xBegin), static_cast<int>(yBegin), static_cast<int>(xEnd),
+                                    static_cast<int>(yEnd)});
+    }
+
+    // Level 0 of the texture bound to GL_TEXTURE_2D on the active unit, replaced by the whole buffer,
+    // which leaves no change waiting.
+    void UploadAll()
+    {
+        *changed = PixelRect();
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, resolution.x, resolution.y, GL_RED, GL_FLOAT, data.get());
+    }
+
+    // Level 0 of the texture bound to GL_TEXTURE_2D on the active unit, given the pixels stamped
+    // since the last call, read in place from the buffer; the unpack state ends as it was. Every
+    // other pixel of the texture already holds its value: the map starts uploaded whole, and only
+    // Stamp writes it.
+    void UploadChanged()
+    {
+        const PixelRect rect = *changed;
+        *changed = PixelRect();
+        if (rect.IsEmpty())
+            return;
+
+        GLint rowLength = 0, skipPixels = 0, skipRows = 0;
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+        glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skipPixels);
+        glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, resolution.x);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, rect.x0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, rect.y0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x0, rect.y0, rect.GetWidth(), rect.GetHeight(), GL_RED, GL_FLOAT,
+                        data.get());
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
     }
 
     glm::ivec2 GetResolution() const { return resolution; }
     float* GetData() const { return data.get(); }
     unsigned int GetTexture() const { return texture; }
+    // What stamps wrote since the last upload; empty when nothing did.
+    PixelRect GetChangedRect() const { return *changed; }
 
 private:
     // Truncates toward zero as a cast does, saturating where a cast to an integer would overflow; far
@@ -109,5 +178,6 @@ private:
 
     glm::ivec2 resolution;
     std::shared_ptr<float[]> data;
+    std::shared_ptr<PixelRect> changed;
     unsigned int texture = 0;
 };

@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <tuple>
 #include <vector>
 
 // Counts heap allocations made on this thread while counting is switched on.
@@ -422,6 +423,73 @@ TEST_F(ParticleSystemTest, SteadySnowfallStaysConsistentAndAllocatesNothing)
     EXPECT_EQ(allocations, 0u);
     EXPECT_LE(mostAlive, 12000u);
     EXPECT_GT(mostAlive, 10000u);
+}
+
+} // namespace
+
+namespace {
+
+// Puts each run of living flakes at one distance, which an unstable sort leaves in no defined order,
+// into a fixed order, so that two pools that differ only there become equal.
+void orderTies(std::vector<Particle>& pool, size_t living)
+{
+    auto key = [](const Particle& p) {
+        return std::make_tuple(p.position.x, p.position.y, p.position.z, p.velocity.y, p.life, p.size, p.color.a);
+    };
+    size_t begin = 0;
+    while (begin < living) {
+        size_t end = begin + 1;
+        while (end < living && pool[end].cameraDistance == pool[begin].cameraDistance)
+            ++end;
+        std::sort(pool.begin() + static_cast<std::ptrdiff_t>(begin), pool.begin() + static_cast<std::ptrdiff_t>(end),
+                  [&](const Particle& a, const Particle& b) { return key(a) < key(b); });
+        begin = end;
+    }
+}
+
+bool sameFlake(const Particle& a, const Particle& b)
+{
+    return a.position == b.position && a.velocity == b.velocity && a.color == b.color && a.size == b.size &&
+           a.life == b.life && a.cameraDistance == b.cameraDistance;
+}
+
+// Sorting only the living, as Update does, against the sort of the whole pool: in lockstep, with the
+// same random draws, a moving camera and some long frames, the two systems keep the same instance
+// arrays, the same living flakes in the same order up to flakes at equal distances (which do occur
+// among ten thousand single-precision distances) and the same search state.
+TEST_F(ParticleSystemTest, SortingOnlyTheLivingKeepsEveryFlakeAsTheWholeSortDoes)
+{
+    std::srand(1);
+    ParticleSystem whole;
+    whole.sortLivingOnly = false;
+    for (ParticleSystem* s : {system.get(), &whole}) {
+        s->SetPosition(glm::vec3(0.0f, 10.0f, 0.0f));
+        s->SetArea(3 * 51.2f);
+    }
+    ASSERT_EQ(system->initialSpeed, whole.initialSpeed);
+
+    for (int frame = 0; frame < 10 * 60; ++frame) {
+        const float dt = frame % 97 == 50 ? 0.7f : 1.0f / 60.0f;
+        const glm::vec3 camera(std::sin(frame * 0.01f) * 20.0f, 3.0f, std::cos(frame * 0.013f) * 15.0f);
+        std::srand(static_cast<unsigned>(1000 + frame));
+        system->Update(dt, camera);
+        std::srand(static_cast<unsigned>(1000 + frame));
+        whole.Update(dt, camera);
+
+        ASSERT_EQ(system->positions, whole.positions) << "frame " << frame;
+        ASSERT_EQ(system->colors, whole.colors) << "frame " << frame;
+        ASSERT_EQ(system->sizes, whole.sizes) << "frame " << frame;
+        ASSERT_EQ(system->lastUsedParticle, whole.lastUsedParticle) << "frame " << frame;
+        const size_t living = livingCount();
+        orderTies(pool(), living);
+        orderTies(whole.particles, living);
+        for (size_t i = 0; i < living; ++i)
+            ASSERT_TRUE(sameFlake(pool()[i], whole.particles[i])) << "frame " << frame << ", flake " << i;
+        for (size_t i = living; i < pool().size(); ++i)
+            ASSERT_EQ(pool()[i].cameraDistance, -1.0f) << "frame " << frame << ", entry " << i;
+    }
+    EXPECT_GT(system->positions.size(), 8000u) << "steady snowfall reached";
+    whole.freeBuffers();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/GlContext.h"
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,6 +95,12 @@ void main()
     // Runs mesh.Draw() and returns the vertex records it fed, in order; triangles counts primitives.
     std::vector<Vertex> capture(const Mesh& mesh, size_t maxVertices, GLuint& triangles)
     {
+        return capture([&] { mesh.Draw(); }, maxVertices, triangles);
+    }
+
+    // The same for any draw call of a mesh.
+    std::vector<Vertex> capture(const std::function<void()>& draw, size_t maxVertices, GLuint& triangles)
+    {
         glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, captured);
         glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>((maxVertices + 1) * sizeof(Vertex)),
                      nullptr, GL_STATIC_READ);
@@ -102,7 +109,7 @@ void main()
         glEnable(GL_RASTERIZER_DISCARD);
         glBeginQuery(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, query);
         glBeginTransformFeedback(GL_TRIANGLES);
-        mesh.Draw();
+        draw();
         glEndTransformFeedback();
         glEndQuery(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN);
         glDisable(GL_RASTERIZER_DISCARD);
@@ -325,4 +332,31 @@ TEST_F(MeshTest, GrowingVectorOfMeshesDeletesEveryObjectExactlyOnce)
     }
     glDeleteVertexArrays(static_cast<GLsizei>(sentinelArrays.size()), sentinelArrays.data());
     glDeleteBuffers(static_cast<GLsizei>(sentinelBuffers.size()), sentinelBuffers.data());
+}
+
+// Ranges of the index list, given in any order and length, feed the vertices of each range in turn,
+// in index order within it, as one call that leaves vertex array 0 bound.
+TEST_F(MeshTest, DrawRangesFeedsTheListedRangesInTheOrderGiven)
+{
+    std::vector<Vertex> vertices = numberedVertices(5, 0.25f);
+    std::vector<unsigned int> indices = {0, 1, 2, 2, 1, 3, 3, 1, 4, 4, 0, 2};
+    const std::vector<Vertex> source = vertices;
+    const std::vector<unsigned int> order = indices;
+    Mesh mesh(vertices, indices);
+    FeedbackProgram feedback;
+    ASSERT_TRUE(feedback.linked());
+
+    const GLsizei counts[] = {6, 3};
+    const void* offsets[] = {reinterpret_cast<const void*>(6 * sizeof(unsigned int)), nullptr};
+    GLuint triangles = 0;
+    std::vector<Vertex> fed = feedback.capture([&] { mesh.DrawRanges(counts, offsets, 2); }, order.size(), triangles);
+    EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING), 0);
+    ASSERT_EQ(triangles, 3u);
+    std::vector<Vertex> expected;
+    for (size_t i : {6, 7, 8, 9, 10, 11, 0, 1, 2})
+        expected.push_back(source[order[i]]);
+    EXPECT_TRUE(sameBytes(fed, expected));
+
+    fed = feedback.capture([&] { mesh.DrawRanges(counts, offsets, 0); }, order.size(), triangles);
+    EXPECT_EQ(triangles, 0u) << "no range draws nothing";
 }

@@ -1,0 +1,129 @@
+// Reference copy for the frame-identity test: the terrain and car shaders as they were before the
+// terrain's vertex stage stopped feeding outputs that it never reads. The lean pair must draw the
+// same pixels.
+// basic.frag: Blinn-Phong lighting under the sun and the ambient colour, shared by the car
+// (basic.vert) and the snow field (plane.vert). For the snow field it rebuilds the normal of the
+// displaced surface from the height and trace maps, so slopes and tracks catch the light.
+#version 410 core
+
+struct Material {
+    vec3 diffuseColor;
+    sampler2D diffuseMap;
+    vec3 specularColor;
+    sampler2D specularMap;
+    float shininess;
+    vec2 tiling;
+    bool normalMapping;
+    sampler2D normalMap;
+    float normalWeight;
+    bool heightMapping;
+    sampler2D heightMap;
+    vec2 heightMapResolution;
+    float heightWeight;
+};
+
+struct Light {
+    vec3 direction;  // the way the light travels
+    vec3 color;
+};
+
+struct Scene {
+    vec3 ambientColor;
+};
+
+// Set by the terrain and car passes: the material (Apply), the sun, the ambient colour, the eye.
+uniform Material material;
+uniform Light light;
+uniform Scene scene;
+uniform vec3 viewPos;
+uniform mat4 view;
+uniform sampler2D traceMap;
+
+in vec3 vWorldPos;
+in vec2 vTexCoords;
+in vec2 vSurfaceUV;
+in mat3 vTBN;
+// The material sends no flag for a diffuse map, and a unit without one keeps what another pass
+// bound there: so the vertex stage tells. The car samples its colour map; the snow field's colour
+// is its material colour.
+flat in int vTerrain;
+
+out vec4 FragColor;
+
+const float trackDepth = 0.3;    // as in plane.vert
+const float chunkExtent = 51.2;  // world units covered by a chunk's texture square
+// The sky's horizon haze: distant surfaces melt into it before the far plane cuts them off.
+const vec3 hazeColor = vec3(0.80, 0.84, 0.90);
+const float hazeStart = 26.0;
+const float hazeEnd = 48.0;
+
+// Slope of the snow along world x and z. The height map holds bytes, so its gradient is taken on
+// its first mip level, two texels wide, where the byte steps are smoothed out; the trace map is
+// read at level 0 only, the one level that is refreshed.
+vec2 surfaceSlope()
+{
+    vec2 slope = vec2(0.0);
+    if (material.heightMapping) {
+        vec2 step = 2.0 / max(material.heightMapResolution, vec2(1.0));
+        float east = textureLod(material.heightMap, vSurfaceUV + vec2(step.x, 0.0), 1.0).r;
+        float west = textureLod(material.heightMap, vSurfaceUV - vec2(step.x, 0.0), 1.0).r;
+        float north = textureLod(material.heightMap, vSurfaceUV + vec2(0.0, step.y), 1.0).r;
+        float south = textureLod(material.heightMap, vSurfaceUV - vec2(0.0, step.y), 1.0).r;
+        slope += vec2(east - west, north - south) / (2.0 * step * chunkExtent) * material.heightWeight;
+    }
+    vec2 step = 1.0 / vec2(textureSize(traceMap, 0));
+    float east = textureLod(traceMap, vSurfaceUV + vec2(step.x, 0.0), 0.0).r;
+    float west = textureLod(traceMap, vSurfaceUV - vec2(step.x, 0.0), 0.0).r;
+    float north = textureLod(traceMap, vSurfaceUV + vec2(0.0, step.y), 0.0).r;
+    float south = textureLod(traceMap, vSurfaceUV - vec2(0.0, step.y), 0.0).r;
+    slope -= vec2(east - west, north - south) / (2.0 * step * chunkExtent) * trackDepth;
+    return slope;
+}
+
+// World-space frame of the displaced snow surface.
+mat3 terrainFrame()
+{
+    vec2 slope = surfaceSlope();
+    vec3 T = normalize(vec3(1.0, slope.x, 0.0));
+    vec3 B = normalize(vec3(0.0, slope.y, 1.0));
+    return mat3(T, B, normalize(cross(B, T)));
+}
+
+void main()
+{
+    vec2 uv = vTexCoords * material.tiling;
+    mat3 TBN = vTerrain == 1 ? terrainFrame() : mat3(normalize(vTBN[0]), normalize(vTBN[1]),
+                                                      normalize(vTBN[2]));
+    vec3 N = TBN[2];
+    if (material.normalMapping) {
+        vec3 detail = texture(material.normalMap, uv).xyz * 2.0 - 1.0;
+        detail.xy *= material.normalWeight;
+        N = normalize(TBN * normalize(detail));
+    }
+    if (!gl_FrontFacing && vTerrain == 0)
+        N = -N;
+
+    vec3 albedo = material.diffuseColor;
+    if (vTerrain == 1) {
+        // Packed snow in the tracks is a little greyer than fresh powder.
+        float track = textureLod(traceMap, vSurfaceUV, 0.0).r;
+        albedo *= mix(vec3(1.0), vec3(0.80, 0.84, 0.90), track);
+    } else {
+        albedo *= texture(material.diffuseMap, uv).rgb;
+    }
+    // No specular map is sampled: nothing tells the shader whether one is bound, and a sampler
+    // that was never set reads unit 0, the colour map.
+    vec3 specularColor = material.specularColor;
+
+    vec3 L = normalize(-light.direction);
+    vec3 V = normalize(viewPos - vWorldPos);
+    vec3 H = normalize(L + V);
+    float diffuse = max(dot(N, L), 0.0);
+    float specular = diffuse > 0.0 ? pow(max(dot(N, H), 1e-4), max(material.shininess, 1.0)) : 0.0;
+
+    vec3 color = scene.ambientColor * albedo + light.color * (diffuse * albedo + specular * specularColor);
+
+    float depth = -(view * vec4(vWorldPos, 1.0)).z;
+    color = mix(color, hazeColor, smoothstep(hazeStart, hazeEnd, depth));
+    FragColor = vec4(color, 1.0);
+}

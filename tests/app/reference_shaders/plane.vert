@@ -1,0 +1,65 @@
+// Reference copy for the frame-identity test: the terrain and car shaders as they were before the
+// terrain's vertex stage stopped feeding outputs that it never reads. The lean pair must draw the
+// same pixels.
+// plane.vert: the vertex stage of the snow field. Raises the flat shared grid by the chunk's height
+// map and presses it down where the trace map holds tracks; basic.frag rebuilds the normal of the
+// displaced surface per pixel. Only the two reads that move the vertex happen here: on llvmpipe
+// this stage runs for every vertex of every chunk and dominates the frame.
+#version 410 core
+
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aTexCoords;
+layout(location = 3) in vec3 aTangent;
+layout(location = 4) in vec3 aBitangent;
+
+struct Material {
+    vec3 diffuseColor;
+    sampler2D diffuseMap;
+    vec3 specularColor;
+    sampler2D specularMap;
+    float shininess;
+    vec2 tiling;
+    bool normalMapping;
+    sampler2D normalMap;
+    float normalWeight;
+    bool heightMapping;
+    sampler2D heightMap;
+    vec2 heightMapResolution;
+    float heightWeight;
+};
+
+// Set by the terrain pass: the matrices, the material (Apply) and the trace map on unit 4.
+uniform mat4 model;
+uniform mat4 view;
+uniform mat4 projection;
+uniform Material material;
+uniform sampler2D traceMap;
+
+// How far a full-strength track presses the snow down, in world units. basic.frag uses the same.
+const float trackDepth = 0.3;
+
+out vec3 vWorldPos;
+out vec2 vTexCoords;
+out vec2 vSurfaceUV;
+out mat3 vTBN;
+flat out int vTerrain;
+
+void main()
+{
+    float height = 0.0;
+    if (material.heightMapping)
+        height = textureLod(material.heightMap, aTexCoords, 0.0).r * material.heightWeight;
+    // Level 0 only: the trace map's smaller levels are never refreshed.
+    float press = textureLod(traceMap, aTexCoords, 0.0).r * trackDepth;
+
+    vec3 local = aPosition + aNormal * (height - press);
+    vec4 world = model * vec4(local, 1.0);
+
+    vWorldPos = world.xyz;
+    vTexCoords = aTexCoords;
+    vSurfaceUV = aTexCoords;
+    vTBN = mat3(mat3(model) * aTangent, mat3(model) * aBitangent, mat3(model) * aNormal);
+    vTerrain = 1;
+    gl_Position = projection * view * world;
+}
