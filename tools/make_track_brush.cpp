@@ -1,5 +1,6 @@
 // make_track_brush: writes textures/T_Brush_02_DP.png, the grey press that is stamped under the car
-// every frame: full strength over the car's width, falling smoothly to nothing well inside its border.
+// every frame: full strength under the whole of the car's wheels and wheel arches in any heading,
+// falling smoothly to nothing just inside its border.
 #include "AssetFile.h"
 #include "Noise.h"
 
@@ -10,19 +11,21 @@ namespace {
 constexpr int size = 256;
 // The program stretches the brush over this many world units.
 constexpr double footprint = 5.0;
-// Full press within this radius (the car is 2 units wide), none beyond the outer one.
-constexpr double coreRadius = 1.0;
-constexpr double outerRadius = 1.8;
+// Full press within this radius, none beyond the outer one. The brush is stamped unrotated while the
+// car turns, so the core is round: the car's wheels reach 1.9 units from its centre and the ends of
+// its wheel arches 1.95, and a full press takes the snow down to the car's plane however high it
+// lies. The wall ends short of the border pixels' centres, 2.49 units out.
+constexpr double coreRadius = 2.0;
+constexpr double outerRadius = 2.45;
 // The program reads the brush as floats, (v / 255) to the power 2.2: store the inverse power.
 constexpr double loadGamma = 2.2;
 
 // The press the program should see, 0 to 1, at `radius` world units from the centre.
 double press(double radius)
 {
-    double t = gen::clamp01((radius - coreRadius) / (outerRadius - coreRadius));
-    // Smootherstep: no kink where the wall meets the floor of the track or the untouched snow.
-    double falloff = t * t * t * (t * (t * 6.0 - 15.0) + 10.0);
-    return 1.0 - falloff;
+    // Smoothstep: no kink where the wall meets the floor of the track or the untouched snow, and the
+    // gentlest steepest point of the smooth curves over so short a wall.
+    return 1.0 - gen::smoothstep(coreRadius, outerRadius, radius);
 }
 
 } // namespace

@@ -46,19 +46,22 @@ flat in int vTerrain;
 
 out vec4 FragColor;
 
-const float trackDepth = 0.3;    // as in plane.vert
+const float trackDepth = 0.3;    // the least depth of a full track, as in plane.vert
 const float chunkExtent = 51.2;  // world units covered by a chunk's texture square
 // The sky's horizon haze: distant surfaces melt into it before the far plane cuts them off.
 const vec3 hazeColor = vec3(0.80, 0.84, 0.90);
 const float hazeStart = 26.0;
 const float hazeEnd = 48.0;
 
-// Slope of the snow along world x and z. The height map holds bytes, so its gradient is taken on
-// its first mip level, two texels wide, where the byte steps are smoothed out; the trace map is
-// read at level 0 only, the one level that is refreshed.
+// Slope of the snow along world x and z, as plane.vert displaces it: height - track × max(height,
+// trackDepth). The height map holds bytes, so its gradient is taken on its first mip level, two
+// texels wide, where the byte steps are smoothed out; the trace map is read at level 0 only, the one
+// level that is refreshed. The four reads around the pixel also give the height and the track there.
 vec2 surfaceSlope()
 {
     vec2 slope = vec2(0.0);
+    vec2 heightSlope = vec2(0.0);
+    float height = 0.0;
     // A height weight of 0 flattens the snow: the reads would add nothing but zeros.
     if (material.heightMapping && material.heightWeight != 0.0) {
         vec2 step = 2.0 / max(material.heightMapResolution, vec2(1.0));
@@ -66,14 +69,18 @@ vec2 surfaceSlope()
         float west = textureLod(material.heightMap, vTexCoords - vec2(step.x, 0.0), 1.0).r;
         float north = textureLod(material.heightMap, vTexCoords + vec2(0.0, step.y), 1.0).r;
         float south = textureLod(material.heightMap, vTexCoords - vec2(0.0, step.y), 1.0).r;
-        slope += vec2(east - west, north - south) / (2.0 * step * chunkExtent) * material.heightWeight;
+        heightSlope = vec2(east - west, north - south) / (2.0 * step * chunkExtent) * material.heightWeight;
+        height = (east + west + north + south) * 0.25 * material.heightWeight;
     }
     vec2 step = 1.0 / vec2(textureSize(traceMap, 0));
     float east = textureLod(traceMap, vTexCoords + vec2(step.x, 0.0), 0.0).r;
     float west = textureLod(traceMap, vTexCoords - vec2(step.x, 0.0), 0.0).r;
     float north = textureLod(traceMap, vTexCoords + vec2(0.0, step.y), 0.0).r;
     float south = textureLod(traceMap, vTexCoords - vec2(0.0, step.y), 0.0).r;
-    slope -= vec2(east - west, north - south) / (2.0 * step * chunkExtent) * trackDepth;
+    float track = (east + west + north + south) * 0.25;
+    // Where the track presses the snow towards the car's plane, it flattens that share of the hill.
+    slope += heightSlope * (1.0 - (height > trackDepth ? track : 0.0));
+    slope -= vec2(east - west, north - south) / (2.0 * step * chunkExtent) * max(height, trackDepth);
     return slope;
 }
 

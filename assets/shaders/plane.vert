@@ -1,8 +1,8 @@
 // plane.vert: the vertex stage of the snow field. Raises the flat shared grid by the chunk's height
-// map and presses it down where the trace map holds tracks; basic.frag rebuilds the normal of the
-// displaced surface per pixel. Only the two reads that move the vertex happen here, and only what
-// basic.frag reads of the snow field leaves it: on llvmpipe this stage runs on the drawing thread
-// for every vertex drawn.
+// map and presses it down where the trace map holds tracks, a full track down to the plane that the
+// car stands on; basic.frag rebuilds the normal of the displaced surface per pixel. Only the two
+// reads that move the vertex happen here, and only what basic.frag reads of the snow field leaves
+// it: on llvmpipe this stage runs on the drawing thread for every vertex drawn.
 #version 410 core
 
 layout(location = 0) in vec3 aPosition;
@@ -32,8 +32,10 @@ uniform mat4 projection;
 uniform Material material;
 uniform sampler2D traceMap;
 
-// How far a full-strength track presses the snow down, in world units. basic.frag uses the same,
-// and so does the terrain pass's culling (snowTrackDepth), which bounds this displacement.
+// The least depth of a full-strength track, in world units: a full track presses the snow down to
+// the car's plane, y = 0, or trackDepth below the untouched snow where that lies lower. basic.frag
+// uses the same, and so does the terrain pass's culling (snowTrackDepth), which bounds this
+// displacement.
 const float trackDepth = 0.3;
 
 // basic.frag builds the snow's surface frame from the maps, so the car's vTBN is not fed.
@@ -46,8 +48,9 @@ void main()
     float height = 0.0;
     if (material.heightMapping)
         height = textureLod(material.heightMap, aTexCoords, 0.0).r * material.heightWeight;
-    // Level 0 only: the trace map's smaller levels are never refreshed.
-    float press = textureLod(traceMap, aTexCoords, 0.0).r * trackDepth;
+    // Level 0 only: the trace map's smaller levels are never refreshed. The press reaches
+    // min(height - trackDepth, 0) where the track is full; where there is no track it is 0.
+    float press = textureLod(traceMap, aTexCoords, 0.0).r * max(height, trackDepth);
 
     vec3 local = aPosition + aNormal * (height - press);
     vec4 world = model * vec4(local, 1.0);

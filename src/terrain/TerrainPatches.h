@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-// How far a full-strength track presses the snow down, in world units; plane.vert uses the same.
+// The least depth of a full-strength track, in world units; plane.vert uses the same.
 inline constexpr float snowTrackDepth = 0.3f;
 
 // The heights, along the plane's up axis, that the plane program can move a vertex to.
@@ -19,9 +19,11 @@ struct SnowDisplacementBounds {
     float highest;  // the highest snow that the height weight allows
 };
 
-// Mirrors plane.vert's displacement, height map × heightWeight − trace map × snowTrackDepth, with
-// both maps read as 0 to 1: this is the one place to change when that formula changes. A negative
-// weight lowers the snow instead of raising it.
+// Mirrors plane.vert's displacement, height − trace × max(height, snowTrackDepth) with height =
+// height map × heightWeight and both maps read as 0 to 1: this is the one place to change when that
+// formula changes. The untouched snow is highest; a full track lies at min(height −
+// snowTrackDepth, 0), deepest where the height is lowest. A negative weight lowers the snow instead
+// of raising it.
 inline SnowDisplacementBounds snowDisplacementBounds(float heightWeight)
 {
     return {std::min(0.0f, heightWeight) - snowTrackDepth, std::max(0.0f, heightWeight)};

@@ -237,9 +237,11 @@ TEST_F(TrackBrush, IsMirrorAndDiagonalSymmetric)
     }
 }
 
-// Full press under the car's width, a smooth wall, untouched snow well inside the border; the
-// middle of the wall reads about half after the float conversion, so the stored bytes undo it.
-TEST_F(TrackBrush, PressesFullyUnderTheCarAndFallsSmoothly)
+// A full press, exactly 1, out to 2 units from the centre: the car's wheels reach 1.9 units from its
+// centre and its wheel arches 1.95, in whatever heading, and only a full press takes high snow down
+// to the car's plane. Then a smooth wall, untouched snow short of the border; the middle of the
+// wall reads about half after the float conversion, so the stored bytes undo it.
+TEST_F(TrackBrush, PressesFullyUnderTheWheelsInAnyHeadingAndFallsSmoothly)
 {
     double wallMiddle = 0.0;
     int wallSamples = 0;
@@ -247,13 +249,13 @@ TEST_F(TrackBrush, PressesFullyUnderTheCarAndFallsSmoothly)
         for (int x = 0; x < brush.width; ++x) {
             double r = radius(x, y);
             float v = at(x, y);
-            if (r <= 1.0) {
-                ASSERT_GT(v, 0.99f) << "core at radius " << r;
+            if (r <= 2.0) {
+                ASSERT_EQ(v, 1.0f) << "core at radius " << r;
             }
-            if (r >= 2.0) {
+            if (r >= 2.45) {
                 ASSERT_EQ(v, 0.0f) << "outside at radius " << r;
             }
-            if (std::fabs(r - 1.4) < 0.01) {
+            if (std::fabs(r - 2.225) < 0.01) {
                 wallMiddle += v;
                 ++wallSamples;
             }

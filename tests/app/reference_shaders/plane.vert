@@ -36,7 +36,9 @@ uniform mat4 projection;
 uniform Material material;
 uniform sampler2D traceMap;
 
-// How far a full-strength track presses the snow down, in world units. basic.frag uses the same.
+// The least depth of a full-strength track, in world units: a full track presses the snow down to
+// the car's plane, y = 0, or trackDepth below the untouched snow where that lies lower. basic.frag
+// uses the same.
 const float trackDepth = 0.3;
 
 out vec3 vWorldPos;
@@ -50,8 +52,9 @@ void main()
     float height = 0.0;
     if (material.heightMapping)
         height = textureLod(material.heightMap, aTexCoords, 0.0).r * material.heightWeight;
-    // Level 0 only: the trace map's smaller levels are never refreshed.
-    float press = textureLod(traceMap, aTexCoords, 0.0).r * trackDepth;
+    // Level 0 only: the trace map's smaller levels are never refreshed. The press reaches
+    // min(height - trackDepth, 0) where the track is full; where there is no track it is 0.
+    float press = textureLod(traceMap, aTexCoords, 0.0).r * max(height, trackDepth);
 
     vec3 local = aPosition + aNormal * (height - press);
     vec4 world = model * vec4(local, 1.0);
