@@ -53,8 +53,23 @@ const vec3 hazeColor = vec3(0.80, 0.84, 0.90);
 const float hazeStart = 26.0;
 const float hazeEnd = 48.0;
 
-// Slope of the snow along world x and z, as plane.vert displaces it: height - track × max(height,
-// trackDepth). The height map holds bytes, so its gradient is taken on its first mip level, two
+// Heights this close to trackDepth blend its two cases, as in plane.vert.
+const float pressBlend = 0.15;
+
+// How far a full track presses the snow down, as in plane.vert, and how fast that grows with the
+// height.
+float fullPress(float height)
+{
+    float blend = clamp(height - trackDepth, -pressBlend, pressBlend) + pressBlend;
+    return max(height, trackDepth + blend * blend / (4.0 * pressBlend));
+}
+float fullPressPerHeight(float height)
+{
+    return clamp((height - trackDepth + pressBlend) / (2.0 * pressBlend), 0.0, 1.0);
+}
+
+// Slope of the snow along world x and z, as plane.vert displaces it: height - track ×
+// fullPress(height). The height map holds bytes, so its gradient is taken on its first mip level, two
 // texels wide, where the byte steps are smoothed out; the trace map is read at level 0 only, the one
 // level that is refreshed. The four reads around the pixel also give the height and the track there.
 vec2 surfaceSlope()
@@ -79,8 +94,8 @@ vec2 surfaceSlope()
     float south = textureLod(traceMap, vTexCoords - vec2(0.0, step.y), 0.0).r;
     float track = (east + west + north + south) * 0.25;
     // Where the track presses the snow towards the car's plane, it flattens that share of the hill.
-    slope += heightSlope * (1.0 - (height > trackDepth ? track : 0.0));
-    slope -= vec2(east - west, north - south) / (2.0 * step * chunkExtent) * max(height, trackDepth);
+    slope += heightSlope * (1.0 - track * fullPressPerHeight(height));
+    slope -= vec2(east - west, north - south) / (2.0 * step * chunkExtent) * fullPress(height);
     return slope;
 }
 

@@ -38,6 +38,18 @@ uniform sampler2D traceMap;
 // displacement.
 const float trackDepth = 0.3;
 
+// Heights this close to trackDepth blend its two cases, so that the floor of a track has no crease
+// where the snow beside it rises past trackDepth.
+const float pressBlend = 0.15;
+
+// How far a full track presses the snow down: its whole height where that is well above trackDepth,
+// trackDepth where it is well below, and a smooth maximum of the two in between.
+float fullPress(float height)
+{
+    float blend = clamp(height - trackDepth, -pressBlend, pressBlend) + pressBlend;
+    return max(height, trackDepth + blend * blend / (4.0 * pressBlend));
+}
+
 // basic.frag builds the snow's surface frame from the maps, so the car's vTBN is not fed.
 out vec3 vWorldPos;
 out vec2 vTexCoords;
@@ -48,9 +60,9 @@ void main()
     float height = 0.0;
     if (material.heightMapping)
         height = textureLod(material.heightMap, aTexCoords, 0.0).r * material.heightWeight;
-    // Level 0 only: the trace map's smaller levels are never refreshed. The press reaches
-    // min(height - trackDepth, 0) where the track is full; where there is no track it is 0.
-    float press = textureLod(traceMap, aTexCoords, 0.0).r * max(height, trackDepth);
+    // Level 0 only: the trace map's smaller levels are never refreshed. A full track lies at
+    // min(height - trackDepth, 0), but for the blend; where there is no track the press is 0.
+    float press = textureLod(traceMap, aTexCoords, 0.0).r * fullPress(height);
 
     vec3 local = aPosition + aNormal * (height - press);
     vec4 world = model * vec4(local, 1.0);

@@ -19,11 +19,12 @@ struct SnowDisplacementBounds {
     float highest;  // the highest snow that the height weight allows
 };
 
-// Mirrors plane.vert's displacement, height − trace × max(height, snowTrackDepth) with height =
-// height map × heightWeight and both maps read as 0 to 1: this is the one place to change when that
-// formula changes. The untouched snow is highest; a full track lies at min(height −
-// snowTrackDepth, 0), deepest where the height is lowest. A negative weight lowers the snow instead
-// of raising it.
+// Mirrors plane.vert's displacement, height − trace × fullPress(height) with height = height map ×
+// heightWeight and both maps read as 0 to 1: this is the one place to change when that formula
+// changes. fullPress is a smooth maximum of the height and snowTrackDepth, so the untouched snow is
+// highest and a full track lies at min(height − snowTrackDepth, 0) (a little lower, though never
+// lower than −snowTrackDepth, where the height is close to snowTrackDepth): deepest where the height
+// is lowest. A negative weight lowers the snow instead of raising it.
 inline SnowDisplacementBounds snowDisplacementBounds(float heightWeight)
 {
     return {std::min(0.0f, heightWeight) - snowTrackDepth, std::max(0.0f, heightWeight)};
