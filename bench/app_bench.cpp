@@ -7,14 +7,21 @@
 #include "app/Application.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
 
 #include <chrono>
 
 namespace {
 
 // The program opens "../assets/...": any folder of the source tree sits beside assets/.
-bool enterSourceTree() { return chdir(KELVARIN_ASSETS_DIR "/../bench") == 0; }
+bool enterSourceTree()
+{
+    std::error_code error;
+    std::filesystem::current_path(std::filesystem::path(KELVARIN_ASSETS_DIR).parent_path() / "bench", error);
+    return !error;
+}
 
 GLFWwindow* sceneWindow(benchmark::State& state)
 {

@@ -7,12 +7,13 @@
 
 #include "support/GlContext.h"
 #include "support/StdoutCapture.h"
+#include "support/TestPaths.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -34,7 +35,9 @@ protected:
     {
         GlTest::SetUp();
         // The program opens "../assets/...": any folder of the source tree sits beside assets/.
-        ASSERT_EQ(chdir(KELVARIN_SOURCE_DIR "/tests"), 0);
+        std::error_code error;
+        std::filesystem::current_path(testAssetsDir().parent_path() / "tests", error);
+        ASSERT_FALSE(error) << error.message();
         resetProgramGlobals();
         StdoutCapture out;
         app.emplace(window);

@@ -5,6 +5,7 @@
 
 #include "support/GlContext.h"
 #include "support/StdoutCapture.h"
+#include "support/TestPaths.h"
 
 #include <glm/glm.hpp>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-std::string modelPath(const std::string& name) { return std::string(KELVARIN_ASSETS_DIR) + "/models/" + name; }
+std::string modelPath(const std::string& name) { return testAssetsDir().string() + "/models/" + name; }
 
 struct Bounds {
     glm::vec3 lo{1e9f};

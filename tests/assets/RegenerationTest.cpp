@@ -1,6 +1,7 @@
 // The committed textures and models are exactly what the generators in tools/ make: each generator
 // runs into a fresh folder, writes only its own files, and every byte equals the committed copy.
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,21 @@ std::set<std::string> filesBelow(const std::filesystem::path& root)
 
 class RegenerationTest : public ::testing::TestWithParam<Generator> {};
 
+#ifdef KELVARIN_GENERATOR_DIR
+// A generator program: beside the test program where the build puts every program in one folder
+// (Windows), else in the build's tools folder.
+std::string generator(const std::string& name)
+{
+#if defined(_WIN32)
+    const std::string file = name + ".exe";
+#else
+    const std::string& file = name;
+#endif
+    std::filesystem::path beside = testProgramDir() / file;
+    return std::filesystem::exists(beside) ? beside.string() : std::string(KELVARIN_GENERATOR_DIR) + "/" + file;
+}
+#endif
+
 } // namespace
 
 TEST_P(RegenerationTest, ReproducesTheCommittedFilesByteForByte)
@@ -50,14 +66,14 @@ TEST_P(RegenerationTest, ReproducesTheCommittedFilesByteForByte)
     const Generator& g = GetParam();
     TempDir out;
     std::filesystem::path root = out.path("assets");
-    std::string command = std::string("\"") + KELVARIN_GENERATOR_DIR + "/" + g.program + "\" \"" + root.string() + "\"";
+    std::string command = shellCommand({generator(g.program), root.string()});
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     std::set<std::string> expected(g.files.begin(), g.files.end());
     EXPECT_EQ(filesBelow(root), expected);
     for (const char* file : g.files) {
         std::string made = readFile(root / file);
-        std::string committed = readFile(std::filesystem::path(KELVARIN_ASSETS_DIR) / file);
+        std::string committed = readFile(testAssetsDir() / file);
         ASSERT_FALSE(committed.empty()) << file << " is missing from assets/";
         // Compared as a whole, so a failure does not print megabytes.
         EXPECT_TRUE(made == committed) << file << " differs from the committed copy (" << made.size() << " bytes made, "
@@ -84,7 +100,7 @@ TEST(Generators, RefuseAMissingArgument)
 #ifndef KELVARIN_GENERATOR_DIR
     GTEST_SKIP() << "the asset generators are not built";
 #else
-    std::string command = std::string("\"") + KELVARIN_GENERATOR_DIR + "/make_cube\" 2>/dev/null";
+    std::string command = shellCommand({generator("make_cube")}, true);
     EXPECT_NE(std::system(command.c_str()), 0);
 #endif
 }

@@ -3,6 +3,7 @@
 
 #include "support/GlContext.h"
 #include "support/StdoutCapture.h"
+#include "support/TestPaths.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ struct ProgramFiles {
 
 class ShaderAssetsTest : public GlTest, public ::testing::WithParamInterface<ProgramFiles> {};
 
-std::string shaderPath(const char* name) { return std::string(KELVARIN_ASSETS_DIR) + "/shaders/" + name; }
+std::string shaderPath(const char* name) { return testAssetsDir().string() + "/shaders/" + name; }
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "support/GlContext.h"
 #include "support/StdoutCapture.h"
+#include "support/TestPaths.h"
 
 #include <stb_image.h>
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-const std::string skyFolder = std::string(KELVARIN_ASSETS_DIR) + "/textures/skyboxes/Snow/";
+const std::string skyFolder = testAssetsDir().string() + "/textures/skyboxes/Snow/";
 const char* const faceFiles[6] = {"posx.jpg", "negx.jpg", "posy.jpg", "negy.jpg", "posz.jpg", "negz.jpg"};
 
 struct Dir {

@@ -6,6 +6,7 @@
 
 #include "support/GlContext.h"
 #include "support/StdoutCapture.h"
+#include "support/TestPaths.h"
 
 #include <stb_image.h>
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-std::string texturePath(const std::string& name) { return std::string(KELVARIN_ASSETS_DIR) + "/textures/" + name; }
+std::string texturePath(const std::string& name) { return testAssetsDir().string() + "/textures/" + name; }
 
 // The file's pixels as stored, rows from the top.
 struct Pixels {

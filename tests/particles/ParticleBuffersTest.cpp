@@ -4,6 +4,7 @@
 
 #include "render/Shader.h"
 #include "support/GlContext.h"
+#include "support/TestPaths.h"
 
 #include <cstring>
 #include <memory>
@@ -55,8 +56,9 @@ protected:
     {
         GlTest::SetUp();
         system = std::make_unique<ParticleSystem>();
-        program = std::make_unique<Shader>(KELVARIN_ASSETS_DIR "/shaders/particle.vert",
-                                           KELVARIN_ASSETS_DIR "/shaders/particle.frag");
+        const std::filesystem::path shaders = testAssetsDir() / "shaders";
+        program = std::make_unique<Shader>((shaders / "particle.vert").string().c_str(),
+                                           (shaders / "particle.frag").string().c_str());
     }
     void TearDown() override
     {

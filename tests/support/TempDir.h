@@ -3,17 +3,23 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
-#include <vector>
 
 class TempDir {
 public:
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvarin-test-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        root = mkdtemp(name.data());
+        // A fresh name under the system's temporary folder; create_directory refuses one that
+        // exists, so two tests never share a folder.
+        std::random_device seed;
+        std::mt19937_64 names(seed());
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (;;) {
+            root = base / ("kelvarin-test-" + std::to_string(names()));
+            if (std::filesystem::create_directory(root))
+                break;
+        }
     }
     ~TempDir()
     {
