@@ -6,8 +6,7 @@
 #include "ProgramGlobals.h"
 
 #include "support/GlContext.h"
-
-#include <unistd.h>
+#include "support/TestPaths.h"
 
 #include <optional>
 
@@ -16,8 +15,7 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        // The program opens "../assets/...": any folder of the source tree sits beside assets/.
-        ASSERT_EQ(chdir(KELVARIN_SOURCE_DIR "/tests"), 0);
+        ASSERT_TRUE(enterFolderBesideAssets());
         resetProgramGlobals();
         app.emplace(window);
     }

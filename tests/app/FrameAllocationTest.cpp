@@ -5,8 +5,7 @@
 #include "ProgramGlobals.h"
 
 #include "support/GlContext.h"
-
-#include <unistd.h>
+#include "support/TestPaths.h"
 
 #include <cstdlib>
 #include <new>
@@ -35,7 +34,7 @@ TEST_F(FrameAllocationTest, EverySavingOnAllocatesNoMoreThanTheLongWay)
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer owns operator new";
 #endif
-    ASSERT_EQ(chdir(KELVARIN_SOURCE_DIR "/tests"), 0);
+    ASSERT_TRUE(enterFolderBesideAssets());
     resetProgramGlobals();
     Application app(window);
     carInput = glm::vec2(0.3f, 1.0f);

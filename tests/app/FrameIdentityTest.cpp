@@ -7,8 +7,7 @@
 #include "ProgramGlobals.h"
 
 #include "support/GlContext.h"
-
-#include <unistd.h>
+#include "support/TestPaths.h"
 
 #include <cstdlib>
 #include <algorithm>
@@ -43,7 +42,7 @@ Frame readFrame()
 
 std::string referenceShader(const char* name)
 {
-    return std::string(KELVARIN_SOURCE_DIR "/tests/app/reference_shaders/") + name;
+    return testDataFile(std::string("app/reference_shaders/") + name).string();
 }
 
 // A drive that starts at speed, crosses chunk borders along z and then x, turns both ways, orbits
@@ -97,8 +96,7 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        // The program opens "../assets/...": any folder of the source tree sits beside assets/.
-        ASSERT_EQ(chdir(KELVARIN_SOURCE_DIR "/tests"), 0);
+        ASSERT_TRUE(enterFolderBesideAssets());
     }
 
     // Every frame of the drive, from a fresh start: the program's globals reset and the snow's

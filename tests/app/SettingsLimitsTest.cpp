@@ -5,7 +5,7 @@
 
 #include "support/TempDir.h"
 
-#include <backends/imgui_impl_glfw.h>
+#include <imgui_impl_glfw.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 

@@ -48,6 +48,29 @@ fs::path testAssetsDir()
     return KELVARIN_SOURCE_DIR "/assets";
 }
 
+bool enterFolderBesideAssets()
+{
+    std::error_code error;
+    fs::path assets = testAssetsDir();
+    fs::path beside = testProgramDir();
+    if (!fs::equivalent(beside.parent_path() / "assets", assets, error))
+        beside = assets.parent_path() / "tests";
+    fs::current_path(beside, error);
+    return !error;
+}
+
+fs::path testDataFile(const std::string& relative)
+{
+    std::error_code error;
+    for (fs::path dir = testProgramDir(); !dir.empty(); dir = dir.parent_path()) {
+        if (fs::exists(dir / "tests" / relative, error))
+            return dir / "tests" / relative;
+        if (dir == dir.parent_path())
+            break;
+    }
+    return fs::path(KELVARIN_SOURCE_DIR "/tests") / relative;
+}
+
 std::string shellCommand(const std::vector<std::string>& words, bool discardErrors)
 {
     std::string command;
