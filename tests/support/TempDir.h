@@ -1,20 +1,32 @@
-// A temporary folder for fixture files that a test writes itself.
+// Temporary folders for the tests: a fresh, uniquely named folder, and TempDir, which holds the
+// fixture files that a test writes itself and removes them at the end.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <stdexcept>
 #include <string>
-#include <vector>
+
+// Creates a new, empty folder in the system's temporary folder, named prefix plus random digits.
+// create_directory reports whether it made the folder, so two tests never share one.
+inline std::filesystem::path makeTempDir(const std::string& prefix)
+{
+    std::random_device entropy;
+    std::mt19937_64 names((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate =
+            std::filesystem::temp_directory_path() / (prefix + std::to_string(names() % 1000000000000ull));
+        if (std::filesystem::create_directory(candidate))
+            return candidate;
+    }
+    throw std::runtime_error("no free name for a temporary folder");
+}
 
 class TempDir {
 public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvarin-test-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        root = mkdtemp(name.data());
-    }
+    TempDir() : root(makeTempDir("kelvarin-test-")) {}
     ~TempDir()
     {
         std::error_code ignored;

@@ -21,6 +21,8 @@ double clearColourShare(const Screenshot& shot)
     return static_cast<double>(shot.count(shot.whole(), clearColour)) / static_cast<double>(shot.pixels.size());
 }
 
+bool carPaint(Rgb p) { return p.r > 110 && p.r > p.g + 60 && p.r > p.b + 60; }
+
 } // namespace
 
 TEST(Driving, KeysDriveTheCarAndSwitchTheViews)
@@ -39,9 +41,12 @@ TEST(Driving, KeysDriveTheCarAndSwitchTheViews)
     program.tapKey(XK_c);
     EXPECT_TRUE(program.waitForChange(orbitStart, 8.0, 60s)) << "C did not switch to the free view";
     Screenshot freeBefore = program.stillScreenshot();
+    ASSERT_GT(freeBefore.count(freeBefore.whole(), carPaint), 10000) << "the free view does not show the car";
+    // W held until the car has driven out of the view, however many frames or seconds that takes.
     program.keyDown(XK_w);
-    pause(3s);
+    bool gone = program.waitForScreen([](const Screenshot& s) { return s.count(s.whole(), carPaint) == 0; }, 300s);
     program.keyUp(XK_w);
+    EXPECT_TRUE(gone) << "holding W did not drive the car out of the free view";
     Screenshot freeAfter = program.stillScreenshot();
     // The car drove toward the bottom of this view and out of it; below its starting place only
     // the track it pressed can have changed the snow.

@@ -19,23 +19,31 @@ TEST(MemoryCheck, ScriptedDriveIsClean)
     ASSERT_TRUE(program.waitForWindow(300s));
     program.stillScreenshot();
 
+    // Far enough to cross into the next chunk, 25.6 units ahead, whatever the frame rate: the car
+    // keeps the program's own time, so at least six seconds of throttle, over at least ten frames.
+    auto throttleStart = std::chrono::steady_clock::now();
     program.keyDown(XK_w);
-    pause(6s);
+    EXPECT_TRUE(program.waitForFrames(10, 600s));
+    while (std::chrono::steady_clock::now() - throttleStart < 6s && program.running())
+        program.waitForFrames(1, 600s);
+    // A left turn, then a right one, a few frames each.
     program.keyDown(XK_a);
-    pause(1500ms);
+    program.waitForFrames(3, 600s);
     program.keyUp(XK_a);
     program.keyDown(XK_d);
-    pause(1500ms);
+    program.waitForFrames(3, 600s);
     program.keyUp(XK_d);
     program.keyUp(XK_w);
+    // Every camera, wire-frame and back, a zoom; each seen in frames of its own.
     for (int i = 0; i < 3; ++i) {
         program.tapKey(XK_c);
-        pause(1s);
+        program.waitForFrames(2, 600s);
     }
     program.tapKey(XK_m);
-    pause(1s);
+    program.waitForFrames(2, 600s);
     program.tapKey(XK_m);
     program.scroll(3);
+    program.waitForFrames(2, 600s);
     EXPECT_TRUE(program.running());
 
     ASSERT_TRUE(quitThroughSettings(program, 120s));

@@ -51,8 +51,9 @@ TEST(SceneScreenshot, ShowsSkySnowFieldCarAndFallingSnow)
     ASSERT_TRUE(program.waitForWindow(120s));
     program.stillScreenshot();
 
+    // A short drive: W held over a few frames, however long they take.
     program.keyDown(XK_w);
-    pause(1500ms);
+    EXPECT_TRUE(program.waitForFrames(4, 120s));
     program.keyUp(XK_w);
     // Zoom out to a field of view of 90 degrees, so the orbit view reaches over the horizon.
     program.scroll(-45);
