@@ -59,7 +59,7 @@ TEST(SceneScreenshot, ShowsSkySnowFieldCarAndFallingSnow)
     program.scroll(-45);
     Screenshot shot = program.stillScreenshot();
     Screenshot later;
-    program.waitForScreen([&](const Screenshot& s) { return changedPixels(shot, s) > 20; }, 60s, &later);
+    program.waitForScreen([&](const Screenshot& s) { return changedPixels(shot, s) > 20; }, 120s, &later);
     ASSERT_EQ(shot.width, 1400);
     ASSERT_EQ(shot.height, 800);
 

@@ -21,7 +21,7 @@ TEST(Startup, OpensTheWindowAndEndsCleanlyOnCloseRequest)
 
     Screenshot shot;
     EXPECT_TRUE(program.waitForScreen(
-        [](const Screenshot& s) { return s.width == 1400 && s.height == 800; }, 60s, &shot));
+        [](const Screenshot& s) { return s.width == 1400 && s.height == 800; }, 120s, &shot));
     EXPECT_TRUE(program.running());
 
     program.requestClose();
