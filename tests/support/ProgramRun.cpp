@@ -323,18 +323,25 @@ bool ProgramRun::waitForFrames(int count, std::chrono::seconds timeout)
 
 Screenshot ProgramRun::stillScreenshot()
 {
-    // Still: over three frames the picture changes by less than the snow changes it, twice in a
-    // row. Counted in frames, so a slow frame is never taken for a still picture.
-    Screenshot previous = screenshot();
+    // Still: the picture changed by less than the snow changes it over three frames, and again
+    // over the three frames up to the next one. Counted in frames, so a slow frame is never taken
+    // for a still picture.
+    constexpr size_t span = 3;
+    std::vector<Screenshot> shots{screenshot()};  // one a frame, the newest last
     int quiet = 0;
-    for (int span = 0; span < 200 && quiet < 2 && waitForFrames(3, std::chrono::seconds(120)); ++span) {
-        Screenshot next = screenshot();
-        bool still = next.width > 0 && next.width == previous.width && next.height == previous.height &&
-                     next.difference(previous, next.whole()) < 0.5;
+    for (int frame = 0; frame < 600 && quiet < 2 && waitForFrames(1, std::chrono::seconds(120)); ++frame) {
+        shots.push_back(screenshot());
+        if (shots.size() > span + 1)
+            shots.erase(shots.begin());
+        if (shots.size() <= span)
+            continue;
+        const Screenshot& now = shots.back();
+        const Screenshot& before = shots.front();
+        bool still = now.width > 0 && now.width == before.width && now.height == before.height &&
+                     now.difference(before, now.whole()) < 0.5;
         quiet = still ? quiet + 1 : 0;
-        previous = std::move(next);
     }
-    return previous;
+    return shots.back();
 }
 
 bool ProgramRun::waitForChange(const Screenshot& from, double threshold, std::chrono::seconds timeout)

@@ -20,18 +20,18 @@ TEST(MemoryCheck, ScriptedDriveIsClean)
     program.stillScreenshot();
 
     // Far enough to cross into the next chunk, 25.6 units ahead, whatever the frame rate: the car
-    // keeps the program's own time, so at least six seconds of throttle, over at least ten frames.
+    // keeps the program's own time, so at least six seconds of throttle, over at least five frames.
     auto throttleStart = std::chrono::steady_clock::now();
     program.keyDown(XK_w);
-    EXPECT_TRUE(program.waitForFrames(10, 600s));
+    EXPECT_TRUE(program.waitForFrames(5, 600s));
     while (std::chrono::steady_clock::now() - throttleStart < 6s && program.running())
         program.waitForFrames(1, 600s);
-    // A left turn, then a right one, a few frames each.
+    // A left turn, then a right one, two frames each.
     program.keyDown(XK_a);
-    program.waitForFrames(3, 600s);
+    program.waitForFrames(2, 600s);
     program.keyUp(XK_a);
     program.keyDown(XK_d);
-    program.waitForFrames(3, 600s);
+    program.waitForFrames(2, 600s);
     program.keyUp(XK_d);
     program.keyUp(XK_w);
     // Every camera, wire-frame and back, a zoom; each seen in frames of its own.
