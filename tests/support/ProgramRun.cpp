@@ -375,6 +375,17 @@ void ProgramRun::tapKey(unsigned long keysym) const
     keyUp(keysym);
 }
 
+bool ProgramRun::holdKey(unsigned long keysym, std::chrono::milliseconds duration, int frames)
+{
+    auto end = std::chrono::steady_clock::now() + duration;
+    keyDown(keysym);
+    bool drawn = waitForFrames(frames, std::chrono::seconds(600));
+    while (drawn && std::chrono::steady_clock::now() < end)
+        drawn = waitForFrames(1, std::chrono::seconds(600));
+    keyUp(keysym);
+    return drawn;
+}
+
 void ProgramRun::moveMouse(int x, int y) const
 {
     Display* display = server.connection();

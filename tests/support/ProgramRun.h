@@ -95,6 +95,10 @@ public:
     void keyDown(unsigned long keysym) const;
     void keyUp(unsigned long keysym) const;
     void tapKey(unsigned long keysym) const;
+    // Holds the key down for at least `duration`, the program's own clock (so the car covers the
+    // same distance at any frame rate), and over at least `frames` frames drawn, so that some frame
+    // has seen it whatever the frames take. False when the frames stopped coming.
+    bool holdKey(unsigned long keysym, std::chrono::milliseconds duration, int frames);
     void moveMouse(int x, int y) const;  // window coordinates
     // Left button, window coordinates: the pointer's arrival, the press and the release each
     // reach the program in a frame of its own.

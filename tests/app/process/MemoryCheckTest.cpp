@@ -19,21 +19,12 @@ TEST(MemoryCheck, ScriptedDriveIsClean)
     ASSERT_TRUE(program.waitForWindow(300s));
     program.stillScreenshot();
 
-    // Far enough to cross into the next chunk, 25.6 units ahead, whatever the frame rate: the car
-    // keeps the program's own time, so at least six seconds of throttle, over at least five frames.
-    auto throttleStart = std::chrono::steady_clock::now();
-    program.keyDown(XK_w);
-    EXPECT_TRUE(program.waitForFrames(5, 600s));
-    while (std::chrono::steady_clock::now() - throttleStart < 6s && program.running())
-        program.waitForFrames(1, 600s);
-    // A left turn, then a right one, two frames each.
-    program.keyDown(XK_a);
-    program.waitForFrames(2, 600s);
-    program.keyUp(XK_a);
-    program.keyDown(XK_d);
-    program.waitForFrames(2, 600s);
-    program.keyUp(XK_d);
-    program.keyUp(XK_w);
+    // Far enough to cross into the next chunk, 25.6 units ahead, whatever the frame rate: six
+    // seconds of throttle on the program's own clock. Then a left turn and a right one while it
+    // coasts.
+    EXPECT_TRUE(program.holdKey(XK_w, 6s, 5));
+    EXPECT_TRUE(program.holdKey(XK_a, 0ms, 2));
+    EXPECT_TRUE(program.holdKey(XK_d, 0ms, 2));
     // Every camera, wire-frame and back, a zoom; each seen in frames of its own.
     for (int i = 0; i < 3; ++i) {
         program.tapKey(XK_c);
