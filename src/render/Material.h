@@ -9,14 +9,12 @@
 
 // Apply sets uniforms on the program the caller made current; it never calls use itself. Materials
 // do not own their textures.
+// A plain Material is a material with nothing to set. The destructor stays public and non-virtual:
+// materials are held as concrete objects and never destroyed through a Material pointer, so Apply
+// remains the one virtual slot.
 class Material {
 public:
     virtual void Apply(Shader /*shader*/) {}
-
-protected:
-    // Materials are held as concrete objects and never destroyed through a base pointer; a
-    // protected destructor makes the compiler refuse that, without a second virtual slot.
-    ~Material() = default;
 };
 
 // The lit meshes' material: plain fields that the settings window edits in place and Apply reads

@@ -2,9 +2,12 @@
 // program whatever ran before it in the same process.
 #pragma once
 
+#include "app/FrameClock.h"
 #include "app/Input.h"
 #include "app/SkyboxScene.h"
 #include "app/TerrainScene.h"
+
+#include <cstdlib>
 
 inline void resetProgramGlobals()
 {
@@ -19,4 +22,7 @@ inline void resetProgramGlobals()
     light = DirectionalLight();
     lightColor = glm::vec3(0.0f);
     skyboxTransform = Transform();
+    deltaTime = 0.0f;
+    lastFrame = 0.0f;
+    std::srand(1);  // the sequence of a rand that was never seeded
 }

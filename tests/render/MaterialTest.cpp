@@ -6,6 +6,8 @@
 #include "support/TempDir.h"
 
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -112,6 +114,31 @@ protected:
     }
     float uniformFloat(const char* name) { return uniformVec(name).x; }
 
+    // Every active uniform's value, every unit's 2D and cube-map binding and the active unit, as
+    // one list of numbers that two calls can compare.
+    std::vector<float> programAndUnitState()
+    {
+        std::vector<float> state;
+        GLint count = 0;
+        glGetProgramiv(shader.ID, GL_ACTIVE_UNIFORMS, &count);
+        for (GLint i = 0; i < count; ++i) {
+            char name[128] = {};
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveUniform(shader.ID, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+            GLint location = glGetUniformLocation(shader.ID, name);
+            float values[4] = {-100.0f, -100.0f, -100.0f, -100.0f};
+            glGetUniformfv(shader.ID, location, values);
+            state.insert(state.end(), values, values + 4);
+        }
+        for (GLenum unit : kUnits) {
+            state.push_back(static_cast<float>(bound(unit, GL_TEXTURE_BINDING_2D)));
+            state.push_back(static_cast<float>(bound(unit, GL_TEXTURE_BINDING_CUBE_MAP)));
+        }
+        state.push_back(static_cast<float>(activeUnit()));
+        return state;
+    }
+
     static GLint bound(GLenum unit, GLenum binding)
     {
         GLint previous = 0;
@@ -144,6 +171,30 @@ protected:
 };
 
 } // namespace
+
+// The base is a material of its own: constructible, destroyed as itself, with Apply its only
+// virtual operation.
+static_assert(std::is_default_constructible_v<Material> && std::is_destructible_v<Material>);
+static_assert(!std::has_virtual_destructor_v<Material>);
+
+TEST_F(MaterialTest, PlainMaterialSetsNothingAndBindsNothing)
+{
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+    shader.setVec3("material.diffuseColor", glm::vec3(0.3f, 0.6f, 0.9f));
+    shader.setInt("material.normalMapping", 1);
+    std::vector<float> before = programAndUnitState();
+
+    Material plain;
+    plain.Apply(shader);
+    EXPECT_EQ(programAndUnitState(), before);
+
+    // The same snapshot does see a material that sets something.
+    BasicMaterial basic;
+    basic.Apply(shader);
+    EXPECT_NE(programAndUnitState(), before);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+}
 
 TEST_F(MaterialTest, FreshBasicMaterialSendsItsDefaultsAndBindsNothing)
 {

@@ -1,9 +1,12 @@
-// Xvfb, the asset sandbox and the real program, for the process-level tests.
+// Xvfb and the real program, for the process-level tests.
 #include "support/ProgramRun.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/shmproto.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stb_image_write.h>
@@ -11,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -68,32 +73,6 @@ XServer::~XServer()
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
-}
-
-// ---- Sandbox --------------------------------------------------------------------------------------
-
-Sandbox::Sandbox()
-{
-    std::string pattern = (fs::temp_directory_path() / "kelvarin-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    root = mkdtemp(name.data());
-    fs::copy(KELVARIN_ASSETS_DIR, root / "assets", fs::copy_options::recursive);
-    fs::create_directories(runDir());
-}
-
-Sandbox::~Sandbox()
-{
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-}
-
-void Sandbox::removeAsset(const std::string& relative) const { fs::remove(asset(relative)); }
-
-void Sandbox::writeAsset(const std::string& relative, const std::string& content) const
-{
-    std::ofstream out(asset(relative), std::ios::binary | std::ios::trunc);
-    out << content;
 }
 
 // ---- Screenshot -----------------------------------------------------------------------------------
@@ -177,6 +156,13 @@ ProgramRun::~ProgramRun()
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+    if (recordContext != 0) {
+        XRecordDisableContext(server.connection(), recordContext);
+        XRecordFreeContext(server.connection(), recordContext);
+        XSync(server.connection(), False);
+    }
+    if (recordConnection != nullptr)
+        XCloseDisplay(recordConnection);
 }
 
 static Window findNamedWindow(Display* display, Window parent, const char* title)
@@ -214,11 +200,53 @@ bool ProgramRun::waitForWindow(std::chrono::seconds timeout)
             XRaiseWindow(display, window);
             XSetInputFocus(display, window, RevertToParent, CurrentTime);
             XSync(display, False);
-            return true;
+            return startCountingFrames();
         }
         pause(std::chrono::milliseconds(100));
     }
     return false;
+}
+
+// Every image the program puts to the server is a frame: GLX on a software renderer presents each
+// swap as one (MIT-SHM or core) PutImage request. Its cursors and icons are made at start-up, before
+// its window is mapped.
+static void countImageRequests(XPointer closure, XRecordInterceptData* data)
+{
+    if (data->category == XRecordFromClient && data->data != nullptr)
+        ++*reinterpret_cast<long*>(closure);
+    XRecordFreeData(data);
+}
+
+bool ProgramRun::startCountingFrames()
+{
+    Display* display = server.connection();
+    int major = 0, minor = 0, shmOpcode = 0, firstEvent = 0, firstError = 0;
+    if (!XRecordQueryVersion(display, &major, &minor)) {
+        std::fprintf(stderr, "the X server has no RECORD extension: frames cannot be counted\n");
+        return false;
+    }
+    XRecordRange* range = XRecordAllocRange();
+    if (range == nullptr)
+        return false;
+    range->core_requests.first = range->core_requests.last = X_PutImage;
+    if (XQueryExtension(display, "MIT-SHM", &shmOpcode, &firstEvent, &firstError)) {
+        range->ext_requests.ext_major.first = range->ext_requests.ext_major.last = static_cast<unsigned char>(shmOpcode);
+        range->ext_requests.ext_minor.first = range->ext_requests.ext_minor.last = X_ShmPutImage;
+    }
+    // Any resource of a client names that client: the window stands for the program.
+    XRecordClientSpec program = window;
+    recordContext = XRecordCreateContext(display, 0, &program, 1, &range, 1);
+    XFree(range);
+    XSync(display, False);
+    if (recordContext == 0)
+        return false;
+    recordConnection = XOpenDisplay(server.name().c_str());
+    if (recordConnection == nullptr ||
+        !XRecordEnableContextAsync(recordConnection, recordContext, countImageRequests,
+                                   reinterpret_cast<XPointer>(&frames)))
+        return false;
+    XFlush(recordConnection);
+    return true;
 }
 
 Screenshot ProgramRun::screenshot() const
@@ -235,9 +263,19 @@ Screenshot ProgramRun::screenshot() const
     shot.width = attributes.width;
     shot.height = attributes.height;
     shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
+    // Polled often while the program runs beside it, so the usual 32-bit layout is read directly.
+    bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xff0000 &&
+                  image->green_mask == 0xff00 && image->blue_mask == 0xff;
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x) {
-            unsigned long p = XGetPixel(image, x, y);
+            unsigned long p = 0;
+            if (direct) {
+                const unsigned char* bytes =
+                    reinterpret_cast<const unsigned char*>(image->data) + y * image->bytes_per_line + x * 4;
+                p = bytes[0] | (bytes[1] << 8) | (static_cast<unsigned long>(bytes[2]) << 16);
+            } else {
+                p = XGetPixel(image, x, y);
+            }
             shot.pixels[static_cast<size_t>(y) * shot.width + x] = {
                 static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
                 static_cast<int>(p & 0xff)};
@@ -262,21 +300,48 @@ bool ProgramRun::waitForScreen(const std::function<bool(const Screenshot&)>& pre
     return false;
 }
 
+long ProgramRun::framesDrawn()
+{
+    if (recordConnection != nullptr)
+        XRecordProcessReplies(recordConnection);
+    return frames;
+}
+
+bool ProgramRun::waitForFrames(int count, std::chrono::seconds timeout)
+{
+    if (recordConnection == nullptr)
+        return false;
+    long target = framesDrawn() + count;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (framesDrawn() < target) {
+        if (!running() || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        pause(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 Screenshot ProgramRun::stillScreenshot()
 {
-    // Two quiet seconds in a row, so that a slow frame that simply has not arrived yet is not taken
+    // Still: the picture changed by less than the snow changes it over three frames, and again
+    // over the three frames up to the next one. Counted in frames, so a slow frame is never taken
     // for a still picture.
-    Screenshot previous = screenshot();
+    constexpr size_t span = 3;
+    std::vector<Screenshot> shots{screenshot()};  // one a frame, the newest last
     int quiet = 0;
-    for (int i = 0; i < 90 && running() && quiet < 2; ++i) {
-        pause(std::chrono::seconds(1));
-        Screenshot next = screenshot();
-        bool still = next.width > 0 && next.width == previous.width && next.height == previous.height &&
-                     next.difference(previous, next.whole()) < 0.5;
+    for (int frame = 0; frame < 600 && quiet < 2 && waitForFrames(1, std::chrono::seconds(120)); ++frame) {
+        shots.push_back(screenshot());
+        if (shots.size() > span + 1)
+            shots.erase(shots.begin());
+        if (shots.size() <= span)
+            continue;
+        const Screenshot& now = shots.back();
+        const Screenshot& before = shots.front();
+        bool still = now.width > 0 && now.width == before.width && now.height == before.height &&
+                     now.difference(before, now.whole()) < 0.5;
         quiet = still ? quiet + 1 : 0;
-        previous = std::move(next);
     }
-    return previous;
+    return shots.back();
 }
 
 bool ProgramRun::waitForChange(const Screenshot& from, double threshold, std::chrono::seconds timeout)
@@ -310,6 +375,17 @@ void ProgramRun::tapKey(unsigned long keysym) const
     keyUp(keysym);
 }
 
+bool ProgramRun::holdKey(unsigned long keysym, std::chrono::milliseconds duration, int frames)
+{
+    auto end = std::chrono::steady_clock::now() + duration;
+    keyDown(keysym);
+    bool drawn = waitForFrames(frames, std::chrono::seconds(600));
+    while (drawn && std::chrono::steady_clock::now() < end)
+        drawn = waitForFrames(1, std::chrono::seconds(600));
+    keyUp(keysym);
+    return drawn;
+}
+
 void ProgramRun::moveMouse(int x, int y) const
 {
     Display* display = server.connection();
@@ -320,15 +396,18 @@ void ProgramRun::moveMouse(int x, int y) const
     XFlush(display);
 }
 
-void ProgramRun::click(int x, int y) const
+void ProgramRun::click(int x, int y)
 {
     Display* display = server.connection();
-    // Held over several frames, so the GUI sees the pointer arrive, the press and the release.
+    // The GUI takes each of the three from a frame of its own. An event sent while a frame is
+    // being drawn reaches the program at that frame's end, so two new frames make sure a whole
+    // frame has seen it.
+    auto step = [&] { waitForFrames(2, std::chrono::seconds(120)); };
     moveMouse(x, y);
-    pause(std::chrono::milliseconds(800));
+    step();
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XFlush(display);
-    pause(std::chrono::milliseconds(800));
+    step();
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
 }

@@ -1,6 +1,9 @@
-// Process-level test support: a private Xvfb server, a sandbox copy of the assets, and the real
-// kelvarin program driven through X the way a user and a window manager drive it.
+// Process-level test support: a private Xvfb server and the real kelvarin program, started in a
+// sandbox (support/Sandbox.h) and driven through X the way a user and a window manager drive it.
+// Every wait ends on what the program showed; the time-outs are only a safety net.
 #pragma once
+
+#include "support/Sandbox.h"
 
 #include <chrono>
 #include <cstdint>
@@ -28,23 +31,6 @@ private:
     int pid = -1;
     std::string displayName;
     _XDisplay* display = nullptr;
-};
-
-// A temporary folder holding assets/ (a copy of the project's) and run/, the working directory.
-class Sandbox {
-public:
-    Sandbox();
-    ~Sandbox();
-    Sandbox(const Sandbox&) = delete;
-    Sandbox& operator=(const Sandbox&) = delete;
-
-    std::filesystem::path runDir() const { return root / "run"; }
-    std::filesystem::path asset(const std::string& relative) const { return root / "assets" / relative; }
-    void removeAsset(const std::string& relative) const;
-    void writeAsset(const std::string& relative, const std::string& content) const;
-
-private:
-    std::filesystem::path root;
 };
 
 struct Rgb {
@@ -88,13 +74,20 @@ public:
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
-    // Waits until the "Kelvarin" window is mapped; gives it the input focus.
+    // Waits until the "Kelvarin" window is mapped; gives it the input focus and starts counting
+    // its frames.
     bool waitForWindow(std::chrono::seconds timeout);
     // Polls screenshots until the predicate holds, returning the last one taken.
     bool waitForScreen(const std::function<bool(const Screenshot&)>& predicate,
                        std::chrono::seconds timeout, Screenshot* last = nullptr);
     Screenshot screenshot() const;
-    // Waits until the picture holds still but for falling snow, and returns it.
+    // Frames the program has put on screen since its window appeared: its image uploads to the X
+    // server, one per buffer swap, seen through the server's RECORD extension.
+    long framesDrawn();
+    // Waits until the program has drawn `count` more frames; false if it did not in time.
+    bool waitForFrames(int count, std::chrono::seconds timeout);
+    // Waits until the picture holds still but for falling snow over several frames, however long
+    // the frames take, and returns it.
     Screenshot stillScreenshot();
     // Waits until the picture differs from `from` by more than threshold (mean per channel).
     bool waitForChange(const Screenshot& from, double threshold, std::chrono::seconds timeout);
@@ -102,8 +95,14 @@ public:
     void keyDown(unsigned long keysym) const;
     void keyUp(unsigned long keysym) const;
     void tapKey(unsigned long keysym) const;
+    // Holds the key down for at least `duration`, the program's own clock (so the car covers the
+    // same distance at any frame rate), and over at least `frames` frames drawn, so that some frame
+    // has seen it whatever the frames take. False when the frames stopped coming.
+    bool holdKey(unsigned long keysym, std::chrono::milliseconds duration, int frames);
     void moveMouse(int x, int y) const;  // window coordinates
-    void click(int x, int y) const;      // left button, window coordinates
+    // Left button, window coordinates: the pointer's arrival, the press and the release each
+    // reach the program in a frame of its own.
+    void click(int x, int y);
     void scroll(int notches) const;      // wheel notches: positive up (zoom in), negative down
     // The window manager's close request: a WM_DELETE_WINDOW client message.
     void requestClose() const;
@@ -112,13 +111,18 @@ public:
     bool running();
 
 private:
+    bool startCountingFrames();
+
     const XServer& server;
     int pid = -1;
+    _XDisplay* recordConnection = nullptr;  // where the RECORD extension reports the program's requests
+    unsigned long recordContext = 0;
+    long frames = 0;
     std::filesystem::path outputPath;
     unsigned long window = 0;  // the X window id
     bool reaped = false;
     int status = 0;
 };
 
-// Sleeps while the X events flow.
+// Sleeps while the X events flow: the poll interval of the waits, never a verdict's measure.
 void pause(std::chrono::milliseconds duration);

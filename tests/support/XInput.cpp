@@ -16,7 +16,9 @@ bool focusWindow(GLFWwindow* window)
     Display* display = glfwGetX11Display();
     Window native = glfwGetX11Window(window);
     glfwShowWindow(window);
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    // The server maps it soon; the deadline is only a safety net for a server that never does.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
         glfwPollEvents();
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, native, &attributes) && attributes.map_state == IsViewable) {

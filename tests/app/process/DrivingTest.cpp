@@ -1,11 +1,12 @@
-// Driving the real program with real key presses under its own X server: W moves the view and
-// leaves tracks that stay, C cycles the camera, M switches to wire-frame, and closing the window
+// Driving the real program with real key presses under its own X server: W drives the car off and
+// the track it pressed stays, C cycles the camera, M switches to wire-frame, and closing the window
 // still ends with exit code 0 and nothing printed.
 #include "support/ProgramRun.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace std::chrono_literals;
@@ -21,6 +22,10 @@ double clearColourShare(const Screenshot& shot)
     return static_cast<double>(shot.count(shot.whole(), clearColour)) / static_cast<double>(shot.pixels.size());
 }
 
+bool carPaint(Rgb p) { return p.r > 110 && p.r > p.g + 60 && p.r > p.b + 60; }
+
+double luminance(Rgb p) { return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b; }
+
 } // namespace
 
 TEST(Driving, KeysDriveTheCarAndSwitchTheViews)
@@ -34,48 +39,56 @@ TEST(Driving, KeysDriveTheCarAndSwitchTheViews)
         << "the scene never covered the clear colour";
 
     // C from the start-up orbit: the free camera stands still above the origin, where the car
-    // starts, so what changes there when the car drives off is the track it leaves.
+    // starts and has stood, stamping the snow under it, since the first frame.
     Screenshot orbitStart = program.stillScreenshot();
     program.tapKey(XK_c);
-    EXPECT_TRUE(program.waitForChange(orbitStart, 8.0, 60s)) << "C did not switch to the free view";
+    EXPECT_TRUE(program.waitForChange(orbitStart, 8.0, 120s)) << "C did not switch to the free view";
     Screenshot freeBefore = program.stillScreenshot();
+    ASSERT_GT(freeBefore.count(freeBefore.whole(), carPaint), 10000) << "the free view does not show the car";
+    // W held until the car has driven out of the view, toward its bottom, however many frames or
+    // seconds that takes.
     program.keyDown(XK_w);
-    pause(3s);
+    bool gone = program.waitForScreen([](const Screenshot& s) { return s.count(s.whole(), carPaint) == 0; }, 300s);
     program.keyUp(XK_w);
+    EXPECT_TRUE(gone) << "holding W did not drive the car out of the free view";
     Screenshot freeAfter = program.stillScreenshot();
-    // The car drove toward the bottom of this view and out of it; below its starting place only
-    // the track it pressed can have changed the snow.
-    double alongTrack = freeBefore.difference(freeAfter, {620, 660, 780, 790});
-    double beside = freeBefore.difference(freeAfter, {0, 660, 150, 790});
-    EXPECT_GT(alongTrack, 6.0) << "no visible track where the car went";
-    EXPECT_LT(beside, alongTrack / 3.0) << "the snow away from the track changed too";
-    if (alongTrack <= 6.0) {
+    // Where the car stood, the pressed snow now shows, darker than the snow on either side of it.
+    // How far apart the stamps along the way lie follows the frame rate (one a frame), so the
+    // verdict rests on the one the standing car made, whatever the speed.
+    const Rect underTheCar{600, 300, 800, 420};
+    double pressed = luminance(freeAfter.mean(underTheCar));
+    double left = luminance(freeAfter.mean({250, 300, 450, 420}));
+    double right = luminance(freeAfter.mean({950, 300, 1150, 420}));
+    EXPECT_LT(pressed, std::min(left, right) - 10.0) << "no track where the car stood";
+    EXPECT_GT(freeBefore.difference(freeAfter, underTheCar), 20.0) << "the car did not leave its place";
+    EXPECT_LT(freeBefore.difference(freeAfter, {0, 660, 150, 790}), 2.0) << "the snow away from the track changed";
+    if (HasFailure()) {
         freeBefore.savePng("driving-free-before.png");
         freeAfter.savePng("driving-free-after.png");
     }
 
     // C: the follow view, which W carries along with the car.
     program.tapKey(XK_c);
-    EXPECT_TRUE(program.waitForChange(freeAfter, 8.0, 60s)) << "C did not switch to the follow view";
+    EXPECT_TRUE(program.waitForChange(freeAfter, 8.0, 120s)) << "C did not switch to the follow view";
     Screenshot follow = program.stillScreenshot();
     program.keyDown(XK_w);
-    EXPECT_TRUE(program.waitForChange(follow, 4.0, 60s)) << "holding W did not move the view";
+    EXPECT_TRUE(program.waitForChange(follow, 4.0, 120s)) << "holding W did not move the view";
     program.keyUp(XK_w);
     follow = program.stillScreenshot();
 
     // C: back to the orbit view.
     program.tapKey(XK_c);
-    EXPECT_TRUE(program.waitForChange(follow, 8.0, 60s)) << "C did not switch to the orbit view";
+    EXPECT_TRUE(program.waitForChange(follow, 8.0, 120s)) << "C did not switch to the orbit view";
     Screenshot orbit = program.stillScreenshot();
 
     // M: wire-frame lets the clear colour show between the lines; M again fills them.
     EXPECT_LT(clearColourShare(orbit), 0.01);
     program.tapKey(XK_m);
     Screenshot lines;
-    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return clearColourShare(s) > 0.2; }, 60s, &lines))
+    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return clearColourShare(s) > 0.2; }, 120s, &lines))
         << "M did not switch to wire-frame";
     program.tapKey(XK_m);
-    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return clearColourShare(s) < 0.01; }, 60s));
+    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return clearColourShare(s) < 0.01; }, 120s));
 
     program.requestClose();
     ProgramResult result = program.wait(120s);

@@ -19,23 +19,22 @@ TEST(MemoryCheck, ScriptedDriveIsClean)
     ASSERT_TRUE(program.waitForWindow(300s));
     program.stillScreenshot();
 
-    program.keyDown(XK_w);
-    pause(6s);
-    program.keyDown(XK_a);
-    pause(1500ms);
-    program.keyUp(XK_a);
-    program.keyDown(XK_d);
-    pause(1500ms);
-    program.keyUp(XK_d);
-    program.keyUp(XK_w);
+    // Far enough to cross into the next chunk, 25.6 units ahead, whatever the frame rate: six
+    // seconds of throttle on the program's own clock. Then a left turn and a right one while it
+    // coasts.
+    EXPECT_TRUE(program.holdKey(XK_w, 6s, 5));
+    EXPECT_TRUE(program.holdKey(XK_a, 0ms, 2));
+    EXPECT_TRUE(program.holdKey(XK_d, 0ms, 2));
+    // Every camera, wire-frame and back, a zoom; each seen in frames of its own.
     for (int i = 0; i < 3; ++i) {
         program.tapKey(XK_c);
-        pause(1s);
+        program.waitForFrames(2, 600s);
     }
     program.tapKey(XK_m);
-    pause(1s);
+    program.waitForFrames(2, 600s);
     program.tapKey(XK_m);
     program.scroll(3);
+    program.waitForFrames(2, 600s);
     EXPECT_TRUE(program.running());
 
     ASSERT_TRUE(quitThroughSettings(program, 120s));

@@ -51,14 +51,14 @@ TEST(SceneScreenshot, ShowsSkySnowFieldCarAndFallingSnow)
     ASSERT_TRUE(program.waitForWindow(120s));
     program.stillScreenshot();
 
-    program.keyDown(XK_w);
-    pause(1500ms);
-    program.keyUp(XK_w);
+    // A short drive, a second and a half of throttle: the picture's regions are judged where it
+    // ends, which the car's own clock fixes whatever the frame rate.
+    EXPECT_TRUE(program.holdKey(XK_w, 1500ms, 2));
     // Zoom out to a field of view of 90 degrees, so the orbit view reaches over the horizon.
     program.scroll(-45);
     Screenshot shot = program.stillScreenshot();
     Screenshot later;
-    program.waitForScreen([&](const Screenshot& s) { return changedPixels(shot, s) > 20; }, 60s, &later);
+    program.waitForScreen([&](const Screenshot& s) { return changedPixels(shot, s) > 20; }, 120s, &later);
     ASSERT_EQ(shot.width, 1400);
     ASSERT_EQ(shot.height, 800);
 
@@ -78,6 +78,9 @@ TEST(SceneScreenshot, ShowsSkySnowFieldCarAndFallingSnow)
     EXPECT_LT(shot.count({0, 0, 300, 800}, carPaint), 50) << "car colours away from the car";
 
     // Nothing else moves once the car has stopped: what changes from frame to frame is the snowfall.
+    // The flakes are aged by the whole frame in the update that spawns them, so a frame longer than
+    // about two seconds carries each one to the ground before it is ever drawn; below that the
+    // snowfall shows at any frame rate.
     long changed = changedPixels(shot, later);
     EXPECT_GT(changed, 20) << "no snow is falling";
     EXPECT_LT(changed, static_cast<long>(shot.pixels.size() / 20)) << "more than falling snow changed";

@@ -21,14 +21,14 @@ TEST(SettingsWindow, EscapeShowsItAndFreesTheCursorAndQuitEndsTheProgram)
 
     program.tapKey(XK_Escape);
     Screenshot shown;
-    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return findQuitButton(s).x1 > 0; }, 60s, &shown));
+    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return findQuitButton(s).x1 > 0; }, 120s, &shown));
     EXPECT_FALSE(pointerGrabbed(server)) << "Escape did not free the cursor";
 
     program.tapKey(XK_Escape);
-    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return findQuitButton(s).x1 == 0; }, 60s));
+    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return findQuitButton(s).x1 == 0; }, 120s));
     EXPECT_TRUE(pointerGrabbed(server)) << "hiding the window did not capture the cursor again";
 
-    ASSERT_TRUE(quitThroughSettings(program, 60s));
+    ASSERT_TRUE(quitThroughSettings(program, 120s));
     ProgramResult result = program.wait(120s);
     EXPECT_TRUE(result.finished) << "Quit application did not end the program";
     EXPECT_EQ(result.exitCode, 0);

@@ -21,7 +21,7 @@ TEST(Startup, OpensTheWindowAndEndsCleanlyOnCloseRequest)
 
     Screenshot shot;
     EXPECT_TRUE(program.waitForScreen(
-        [](const Screenshot& s) { return s.width == 1400 && s.height == 800; }, 60s, &shot));
+        [](const Screenshot& s) { return s.width == 1400 && s.height == 800; }, 120s, &shot));
     EXPECT_TRUE(program.running());
 
     program.requestClose();
@@ -39,8 +39,7 @@ TEST(Startup, MissingShaderIsReportedAndTheProgramRunsOn)
     sandbox.removeAsset("shaders/skybox.frag");
     ProgramRun program(server, sandbox.runDir());
     ASSERT_TRUE(program.waitForWindow(120s));
-    pause(2s);
-    EXPECT_TRUE(program.running());
+    EXPECT_TRUE(program.waitForFrames(3, 120s)) << "the program stopped drawing frames";
     program.requestClose();
     ProgramResult result = program.wait(120s);
     EXPECT_EQ(result.exitCode, 0);
