@@ -6,7 +6,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 using namespace std::chrono_literals;
@@ -24,7 +23,8 @@ double clearColourShare(const Screenshot& shot)
 
 bool carPaint(Rgb p) { return p.r > 110 && p.r > p.g + 60 && p.r > p.b + 60; }
 
-double luminance(Rgb p) { return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b; }
+// How much bluer than red a colour is: the tint of packed snow.
+int blueness(Rgb p) { return p.b - p.r; }
 
 } // namespace
 
@@ -52,16 +52,16 @@ TEST(Driving, KeysDriveTheCarAndSwitchTheViews)
     program.keyUp(XK_w);
     EXPECT_TRUE(gone) << "holding W did not drive the car out of the free view";
     Screenshot freeAfter = program.stillScreenshot();
-    // Where the car stood, the pressed snow now shows, darker than the snow on either side of it.
-    // How far apart the stamps along the way lie follows the frame rate (one a frame), so the
-    // verdict rests on the one the standing car made, whatever the speed.
+    // Where the car stood, the floor of the track it pressed now shows: packed snow, bluer grey than
+    // the untouched powder away from the path, however the slopes around it catch the light. How
+    // far apart the stamps along the way lie follows the frame rate (one a frame), so the verdict
+    // rests on the one the standing car made, whatever the speed.
     const Rect underTheCar{600, 300, 800, 420};
-    double pressed = luminance(freeAfter.mean(underTheCar));
-    double left = luminance(freeAfter.mean({250, 300, 450, 420}));
-    double right = luminance(freeAfter.mean({950, 300, 1150, 420}));
-    EXPECT_LT(pressed, std::min(left, right) - 10.0) << "no track where the car stood";
+    const Rect awayFromThePath{0, 660, 150, 790};
+    EXPECT_GT(blueness(freeAfter.mean(underTheCar)), blueness(freeAfter.mean(awayFromThePath)) + 10)
+        << "no track where the car stood";
     EXPECT_GT(freeBefore.difference(freeAfter, underTheCar), 20.0) << "the car did not leave its place";
-    EXPECT_LT(freeBefore.difference(freeAfter, {0, 660, 150, 790}), 2.0) << "the snow away from the track changed";
+    EXPECT_LT(freeBefore.difference(freeAfter, awayFromThePath), 2.0) << "the snow away from the track changed";
     if (HasFailure()) {
         freeBefore.savePng("driving-free-before.png");
         freeAfter.savePng("driving-free-after.png");
