@@ -233,8 +233,9 @@ bool ProgramRun::startCountingFrames()
         range->ext_requests.ext_major.first = range->ext_requests.ext_major.last = static_cast<unsigned char>(shmOpcode);
         range->ext_requests.ext_minor.first = range->ext_requests.ext_minor.last = X_ShmPutImage;
     }
-    // Any resource of a client names that client: the window stands for the program.
-    XRecordClientSpec program = window;
+    // Every client of this private server but the test's own, which never puts images: under Wine
+    // the swaps come from another of the program's connections than the one that made its window.
+    XRecordClientSpec program = XRecordAllClients;
     recordContext = XRecordCreateContext(display, 0, &program, 1, &range, 1);
     XFree(range);
     XSync(display, False);
