@@ -8,10 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
-
-#include <chrono>
 
 namespace {
 

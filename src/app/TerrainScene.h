@@ -78,20 +78,18 @@ struct TerrainScene {
         // The bound ends the chase for a position too far to reach in one frame, where the ring goes
         // on in the next; a position that is not finite is not chased.
         constexpr int maxCatchUpSteps = 4096;
-        terrain.Update(carTransform);
-        glm::vec3 carPosition = carTransform.getLocalPosition();
-        if (std::isfinite(carPosition.x) && std::isfinite(carPosition.z)) {
-            for (int step = 1; step < maxCatchUpSteps; ++step) {
-                glm::vec3 centre = terrain.GetCurrentChunk().GetTransform()->getLocalPosition();
-                terrain.Update(carTransform);
-                if (terrain.GetCurrentChunk().GetTransform()->getLocalPosition() == centre)
-                    break;
-            }
+        const glm::vec3 carPosition = carTransform.getLocalPosition();
+        const int mostSteps = std::isfinite(carPosition.x) && std::isfinite(carPosition.z) ? maxCatchUpSteps : 1;
+        for (int step = 0; step < mostSteps; ++step) {
+            const glm::vec3 centre = terrain.GetCurrentChunk().GetTransform()->getLocalPosition();
+            terrain.Update(carTransform);
+            if (terrain.GetCurrentChunk().GetTransform()->getLocalPosition() == centre)
+                break;
         }
         TerrainChunk chunk = terrain.GetCurrentChunk();
         int index = terrain.GetCurrentChunkIndex();
         ChunkBounds bounds(chunk.GetTransform()->getLocalPosition(), chunk.GetSize());
-        traceMaps[index].Stamp(bounds, brush, carTransform.getLocalPosition());
+        traceMaps[index].Stamp(bounds, brush, carPosition);
     }
 
     // Every chunk gets its uniforms and its trace map's changes, drawn or not, so the program and

@@ -32,16 +32,7 @@ inline void loadCubemapFace(const std::string& directory, const std::string& fil
         // GL refuses a face that is not square; the cube map is then incomplete, so say which.
         std::cout << "Cube map face is not square: " << path << " is " << width << " x " << height << std::endl;
     } else {
-        // Three-channel rows need not be a multiple of four bytes long.
-        GLint previousAlignment = 4;
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(target, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
-        GLint uploadedWidth = 0;
-        glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &uploadedWidth);
-        if (uploadedWidth == 0)
-            std::cout << "OpenGL refused the texture image of " << path << std::endl;
+        uploadImage(target, GL_RGB, width, height, pixels, path.c_str());
     }
     stbi_image_free(pixels);
 }

@@ -38,23 +38,8 @@ inline unsigned int loadTexture(const char* path)
     else if (channels == 4)
         format = GL_RGBA;
 
-    bool uploaded = false;
-    if (pixels != nullptr && format != 0) {
-        // Rows of one- and three-channel images need not be a multiple of four bytes long.
-        GLint previousAlignment = 4;
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
-                     pixels);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
-        // GL may still refuse the image (out of memory, a pixel buffer left bound); say which file
-        // is left black rather than let it vanish without a word.
-        GLint uploadedWidth = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &uploadedWidth);
-        uploaded = uploadedWidth != 0;
-        if (!uploaded)
-            std::cout << "OpenGL refused the texture image of " << path << std::endl;
-    }
+    bool uploaded = pixels != nullptr && format != 0 &&
+                    uploadImage(GL_TEXTURE_2D, format, width, height, pixels, path);
     // Without a base image there is nothing to build the chain from, and GL would reject the call.
     if (uploaded)
         glGenerateMipmap(GL_TEXTURE_2D);

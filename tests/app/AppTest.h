@@ -25,5 +25,7 @@ protected:
         GlTest::TearDown();
     }
 
+    TerrainScene& terrainScene() { return app->scene->terrainScene; }
+
     std::optional<Application> app;
 };

@@ -9,7 +9,6 @@
 #include "support/GlContext.h"
 #include "support/TestPaths.h"
 
-#include <cstdlib>
 #include <algorithm>
 #include <set>
 #include <string>
@@ -29,16 +28,6 @@ struct Savings {
 };
 
 using Frame = std::vector<unsigned char>;
-
-Frame readFrame()
-{
-    Frame pixels(static_cast<size_t>(kWidth) * kHeight * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    return pixels;
-}
 
 std::string referenceShader(const char* name)
 {
@@ -111,7 +100,6 @@ protected:
     Drive drive(const Savings& savings)
     {
         resetProgramGlobals();
-        std::srand(1);
         Drive run;
         Application app(window);
         app.scene->terrainScene.savings = {savings.terrainPatches, savings.traceUploads};
@@ -132,7 +120,7 @@ protected:
             deltaTime = kStep;
             app.update();
             app.render();
-            run.frames.push_back(readFrame());
+            run.frames.push_back(readBackBufferRgb(0, 0, kWidth, kHeight));
             run.chunksEntered.insert(app.scene->terrainScene.terrain.GetCurrentChunkIndex());
             run.cameras.insert(camera.getMode());
             run.mostHeight = std::max(run.mostHeight, app.scene->terrainScene.terrainMaterial.heightWeight);

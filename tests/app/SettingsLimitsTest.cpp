@@ -27,7 +27,7 @@ protected:
         ImGui::GetIO().IniFilename = iniPath.c_str();
     }
 
-    void frame() { drawSettingsWindow(window, app->scene->terrainScene, app->scene->carScene); }
+    void frame() { drawSettingsWindow(window, terrainScene(), app->scene->carScene); }
 
     ImGuiWindow* settingsWindow() { return ImGui::FindWindowByName(kTitle); }
 
@@ -77,8 +77,7 @@ ImGuiID fieldNumberId(ImGuiWindow* window, const char* label, int component)
 
 TEST_F(SettingsLimitsTest, TypedValuesStayInRangeAndFinite)
 {
-    TerrainScene& terrainScene = app->scene->terrainScene;
-    BasicMaterial& terrain = terrainScene.terrainMaterial;
+    BasicMaterial& terrain = terrainScene().terrainMaterial;
     BasicMaterial& carMaterial = app->scene->carScene.carMaterial;
     enum Widget { Slider, ColourBytes, ColourFloats, Field };
     struct Case {
@@ -99,7 +98,7 @@ TEST_F(SettingsLimitsTest, TypedValuesStayInRangeAndFinite)
         // A colour's numbers: 0 to 255 as bytes, 0 to 1 as floats.
         {"Diffuse Color##Terrain", ColourBytes, 0, "999", [&] { return terrain.diffuseColor.r; }, 1.0f},
         {"Color##Directional Light", ColourFloats, 1, "1e39", [] { return lightColor.g; }, 1.0f},
-        {"Ambient Color##Scene", ColourFloats, 2, "-3", [&] { return terrainScene.ambientColor.b; }, 0.0f},
+        {"Ambient Color##Scene", ColourFloats, 2, "-3", [&] { return terrainScene().ambientColor.b; }, 0.0f},
         // Fields without a range keep their value when the text reads as infinity (they take no
         // exponent, but forty digits are as good).
         {"Tiling X - Y##Terrain", Field, 0, kTooLarge, [&] { return terrain.tiling.x; }, 5.0f},

@@ -12,10 +12,7 @@
 
 namespace {
 
-class StallTest : public AppTest {
-protected:
-    TerrainScene& terrainScene() { return app->scene->terrainScene; }
-};
+using StallTest = AppTest;
 
 // The nine chunks lie one chunk apart on a 3 x 3 square around the current one.
 void expectRingAround(const Terrain& terrain, glm::vec3 centre)

@@ -19,20 +19,8 @@ const int kHeight = 800;
 const float kStep = 0.1f;        // fixed time step, seconds
 const float kTrackDepth = 0.3f;  // the least depth of a full track
 
-std::vector<unsigned char> readColour(int x, int y, int w, int h)
-{
-    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    return pixels;
-}
-
 class TrackLookTest : public AppTest {
 protected:
-    TerrainScene& terrainScene() { return app->scene->terrainScene; }
-
     // Where the middle chunk's height map, as the program generated it, is highest: the world x
     // and z of that texel's centre (the middle chunk is centred on the origin at start).
     glm::vec2 highestSnow()
@@ -142,14 +130,14 @@ TEST_F(TrackLookTest, CarParkedOnTheHighestSnowShowsAtItsWheels)
                 const glm::ivec2 pixel((ndc.x * 0.5f + 0.5f) * kWidth, (ndc.y * 0.5f + 0.5f) * kHeight);
                 ASSERT_TRUE(pixel.x >= 1 && pixel.x < kWidth - 1 && pixel.y >= 1 && pixel.y < kHeight - 1);
                 pixels.push_back(pixel);
-                withCar.push_back(readColour(pixel.x - 1, pixel.y - 1, 3, 3));
+                withCar.push_back(readBackBufferRgb(pixel.x - 1, pixel.y - 1, 3, 3));
             }
 
             // The same frame without the car: drawn again only, so the camera and the tracks stay.
             car.transform.setLocalPosition(glm::vec3(top.x, -1000.0f, top.y));
             app->render();
             for (size_t i = 0; i < pixels.size(); ++i) {
-                const std::vector<unsigned char> withoutCar = readColour(pixels[i].x - 1, pixels[i].y - 1, 3, 3);
+                const std::vector<unsigned char> withoutCar = readBackBufferRgb(pixels[i].x - 1, pixels[i].y - 1, 3, 3);
                 for (size_t p = 0; p < withoutCar.size(); p += 3) {
                     const bool carShows = withCar[i][p] != withoutCar[p] || withCar[i][p + 1] != withoutCar[p + 1] ||
                                           withCar[i][p + 2] != withoutCar[p + 2];

@@ -2,64 +2,18 @@
 // and the farthest-first order, with a check that a frame allocates nothing.
 #include "particles/ParticleSystem.h"
 
+#include "support/AllocationCount.h"
 #include "support/GlContext.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <set>
 #include <tuple>
 #include <vector>
 
-// Counts heap allocations made on this thread while counting is switched on.
 namespace {
-thread_local bool countingAllocations = false;
-thread_local size_t allocationCount = 0;
-} // namespace
-
-#ifdef __SANITIZE_ADDRESS__
-// AddressSanitizer owns operator new and malloc; its hook sees every allocation.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc)(const volatile void*, size_t),
-                                                         void (*free)(const volatile void*));
-
-namespace {
-void countAllocation(const volatile void*, size_t)
-{
-    if (countingAllocations)
-        ++allocationCount;
-}
-void ignoreRelease(const volatile void*) {}
-// The runtime installs a pair only; each is required.
-const int allocationHook = __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreRelease);
-} // namespace
-#else
-// Kept out of line so that the compiler pairs each delete with this new, not with malloc.
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationCount;
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-#endif
-
-namespace {
-
-// Allocations made by one call.
-template <typename F>
-size_t allocationsDuring(F&& call)
-{
-    allocationCount = 0;
-    countingAllocations = true;
-    call();
-    countingAllocations = false;
-    return allocationCount;
-}
 
 const glm::vec3 kCamera(3.0f, 2.0f, 25.0f);
 

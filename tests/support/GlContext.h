@@ -5,6 +5,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 // Creates the hidden window and loads GL on first use; later calls make it current again.
 GLFWwindow* sharedGlWindow();
 
@@ -27,3 +29,14 @@ protected:
 
     GLFWwindow* window = nullptr;
 };
+
+// The back buffer's colour in a rectangle, bottom row first, three bytes a pixel, tightly packed.
+inline std::vector<unsigned char> readBackBufferRgb(int x, int y, int width, int height)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return pixels;
+}

@@ -6,33 +6,20 @@
 #include "support/TestPaths.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 class Sandbox {
 public:
-    Sandbox() : root(makeTempDir("kelvarin-"))
+    Sandbox()
     {
-        std::filesystem::copy(testAssetsDir(), root / "assets", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(testAssetsDir(), dir.folder() / "assets", std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(runDir());
     }
-    ~Sandbox()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    Sandbox(const Sandbox&) = delete;
-    Sandbox& operator=(const Sandbox&) = delete;
 
-    std::filesystem::path runDir() const { return root / "run"; }
-    std::filesystem::path asset(const std::string& relative) const { return root / "assets" / relative; }
+    std::filesystem::path runDir() const { return dir.folder() / "run"; }
+    std::filesystem::path asset(const std::string& relative) const { return dir.folder() / "assets" / relative; }
     void removeAsset(const std::string& relative) const { std::filesystem::remove(asset(relative)); }
-    void writeAsset(const std::string& relative, const std::string& content) const
-    {
-        std::ofstream out(asset(relative), std::ios::binary | std::ios::trunc);
-        out << content;
-    }
 
 private:
-    std::filesystem::path root;
+    TempDir dir{"kelvarin-"};  // removed with everything in it when the sandbox ends
 };

@@ -26,7 +26,7 @@ inline std::filesystem::path makeTempDir(const std::string& prefix)
 
 class TempDir {
 public:
-    TempDir() : root(makeTempDir("kelvarin-test-")) {}
+    explicit TempDir(const std::string& prefix = "kelvarin-test-") : root(makeTempDir(prefix)) {}
     ~TempDir()
     {
         std::error_code ignored;
@@ -35,6 +35,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
+    const std::filesystem::path& folder() const { return root; }
     std::string path(const std::string& name) const { return (root / name).string(); }
 
     std::string write(const std::string& name, const std::string& content) const

@@ -34,18 +34,25 @@ fs::path testProgramDir()
 #endif
 }
 
+// The test program's folder or the nearest of its parents that holds `relative`; empty if none does.
+static fs::path nearestFolderHolding(const fs::path& relative)
+{
+    std::error_code error;
+    for (fs::path dir = testProgramDir(); !dir.empty(); dir = dir.parent_path()) {
+        if (fs::exists(dir / relative, error))
+            return dir;
+        if (dir == dir.parent_path())
+            break;
+    }
+    return {};
+}
+
 fs::path testAssetsDir()
 {
     if (const char* chosen = std::getenv("KELVARIN_ASSETS_DIR"); chosen != nullptr && *chosen != '\0')
         return chosen;
-    std::error_code error;
-    for (fs::path dir = testProgramDir(); !dir.empty(); dir = dir.parent_path()) {
-        if (fs::is_directory(dir / "assets" / "shaders", error))
-            return dir / "assets";
-        if (dir == dir.parent_path())
-            break;
-    }
-    return KELVARIN_SOURCE_DIR "/assets";
+    const fs::path dir = nearestFolderHolding(fs::path("assets") / "shaders");
+    return dir.empty() ? fs::path(KELVARIN_SOURCE_DIR "/assets") : dir / "assets";
 }
 
 bool enterFolderBesideAssets()
@@ -61,14 +68,8 @@ bool enterFolderBesideAssets()
 
 fs::path testDataFile(const std::string& relative)
 {
-    std::error_code error;
-    for (fs::path dir = testProgramDir(); !dir.empty(); dir = dir.parent_path()) {
-        if (fs::exists(dir / "tests" / relative, error))
-            return dir / "tests" / relative;
-        if (dir == dir.parent_path())
-            break;
-    }
-    return fs::path(KELVARIN_SOURCE_DIR "/tests") / relative;
+    const fs::path dir = nearestFolderHolding(fs::path("tests") / relative);
+    return (dir.empty() ? fs::path(KELVARIN_SOURCE_DIR) : dir) / "tests" / relative;
 }
 
 std::string shellCommand(const std::vector<std::string>& words, bool discardErrors)

@@ -2,6 +2,7 @@
 // the track it pressed stays, C cycles the camera, M switches to wire-frame, and closing the window
 // still ends with exit code 0 and nothing printed.
 #include "support/ProgramRun.h"
+#include "support/ScenePicture.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -14,14 +15,10 @@ namespace {
 
 // Share of the pixels that show the clear colour: only wire-frame drawing leaves it visible, since
 // the sky box covers the whole background otherwise.
-bool clearColour(Rgb p) { return std::abs(p.r - 66) <= 2 && std::abs(p.g - 117) <= 2 && std::abs(p.b - 250) <= 2; }
-
 double clearColourShare(const Screenshot& shot)
 {
     return static_cast<double>(shot.count(shot.whole(), clearColour)) / static_cast<double>(shot.pixels.size());
 }
-
-bool carPaint(Rgb p) { return p.r > 110 && p.r > p.g + 60 && p.r > p.b + 60; }
 
 // How much bluer than red a colour is: the tint of packed snow.
 int blueness(Rgb p) { return p.b - p.r; }

@@ -1,6 +1,7 @@
 // A screenshot of the real program after a short drive, judged by regions and colours: the sky
 // above the horizon, the snow field with its relief, the red car in the middle, and snow falling.
 #include "support/ProgramRun.h"
+#include "support/ScenePicture.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-double luminance(Rgb p) { return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b; }
 
 double luminanceSpread(const Screenshot& shot, Rect r)
 {
@@ -27,18 +26,6 @@ double luminanceSpread(const Screenshot& shot, Rect r)
     double mean = sum / static_cast<double>(n);
     return std::sqrt(squares / static_cast<double>(n) - mean * mean);
 }
-
-long changedPixels(const Screenshot& a, const Screenshot& b)
-{
-    long n = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) {
-        Rgb p = a.pixels[i], q = b.pixels[i];
-        n += (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 12) ? 1 : 0;
-    }
-    return n;
-}
-
-bool carPaint(Rgb p) { return p.r > 110 && p.r > p.g + 60 && p.r > p.b + 60; }
 
 } // namespace
 
@@ -62,28 +49,9 @@ TEST(SceneScreenshot, ShowsSkySnowFieldCarAndFallingSnow)
     ASSERT_EQ(shot.width, 1400);
     ASSERT_EQ(shot.height, 800);
 
-    const Rect skyBand{0, 0, 1400, 60};
-    Rgb sky = shot.mean(skyBand);
-    EXPECT_GT(sky.b, sky.r) << "the sky is a cold blue-grey";
-    EXPECT_GT(luminance(sky), 150.0);
-    EXPECT_GT(std::abs(sky.r - 66), 40) << "the clear colour shows where the sky box should be";
-    EXPECT_LT(luminanceSpread(shot, skyBand), 20.0) << "an overcast sky, not a busy picture";
-
-    const Rect field{0, 520, 1400, 800};
-    EXPECT_GT(luminance(shot.mean(field)), 140.0) << "snow is bright";
-    EXPECT_GT(luminanceSpread(shot, field), 6.0) << "the snow field shows no relief";
-
-    const Rect middle{450, 200, 950, 600};
-    EXPECT_GT(shot.count(middle, carPaint), 2000) << "no car in the middle of the orbit view";
-    EXPECT_LT(shot.count({0, 0, 300, 800}, carPaint), 50) << "car colours away from the car";
-
-    // Nothing else moves once the car has stopped: what changes from frame to frame is the snowfall.
-    // The flakes are aged by the whole frame in the update that spawns them, so a frame longer than
-    // about two seconds carries each one to the ground before it is ever drawn; below that the
-    // snowfall shows at any frame rate.
-    long changed = changedPixels(shot, later);
-    EXPECT_GT(changed, 20) << "no snow is falling";
-    EXPECT_LT(changed, static_cast<long>(shot.pixels.size() / 20)) << "more than falling snow changed";
+    expectSkySnowCarAndSnowfall(shot, later);
+    EXPECT_LT(luminanceSpread(shot, {0, 0, 1400, 60}), 20.0) << "an overcast sky, not a busy picture";
+    EXPECT_GT(luminanceSpread(shot, {0, 520, 1400, 800}), 6.0) << "the snow field shows no relief";
 
     if (HasFailure()) {
         shot.savePng("scene-screenshot.png");

@@ -3,6 +3,7 @@
 // it; a close request ends it with exit code 0 and nothing printed; a missing shader or texture
 // gives exactly its lines, which a Windows program ends with CR LF.
 #include "support/ProgramRun.h"
+#include "support/ScenePicture.h"
 #include "support/SettingsWindowDriver.h"
 
 #include <X11/keysym.h>
@@ -18,22 +19,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-double luminance(Rgb p) { return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b; }
-
-bool carPaint(Rgb p) { return p.r > 110 && p.r > p.g + 60 && p.r > p.b + 60; }
-
-bool clearColour(Rgb p) { return std::abs(p.r - 66) <= 2 && std::abs(p.g - 117) <= 2 && std::abs(p.b - 250) <= 2; }
-
-long changedPixels(const Screenshot& a, const Screenshot& b)
-{
-    long n = 0;
-    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
-        Rgb p = a.pixels[i], q = b.pixels[i];
-        n += (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 12) ? 1 : 0;
-    }
-    return n;
-}
 
 // Started, with its window up and a frame of the scene in it: bright snow, not the black of a
 // window that has not shown a frame yet, nor the clear colour.
@@ -78,16 +63,7 @@ TEST_F(WineProgram, DrawsSkySnowAndTheCarAndEndsSilentlyOnACloseRequest)
     ASSERT_EQ(shot.width, 1400);
     ASSERT_EQ(shot.height, 800);
 
-    Rgb sky = shot.mean({0, 0, 1400, 60});
-    EXPECT_GT(sky.b, sky.r) << "the sky is a cold blue-grey";
-    EXPECT_GT(luminance(sky), 150.0);
-    EXPECT_GT(std::abs(sky.r - 66), 40) << "the clear colour shows where the sky box should be";
-    EXPECT_GT(luminance(shot.mean({0, 520, 1400, 800})), 140.0) << "snow is bright";
-    EXPECT_GT(shot.count({450, 200, 950, 600}, carPaint), 2000) << "no car in the middle of the orbit view";
-    EXPECT_LT(shot.count({0, 0, 300, 800}, carPaint), 50) << "car colours away from the car";
-    long changed = changedPixels(shot, later);
-    EXPECT_GT(changed, 20) << "no snow is falling";
-    EXPECT_LT(changed, static_cast<long>(shot.pixels.size() / 20)) << "more than falling snow changed";
+    expectSkySnowCarAndSnowfall(shot, later);
     if (HasFailure()) {
         shot.savePng("wine-scene.png");
         later.savePng("wine-scene-later.png");
