@@ -50,9 +50,12 @@ float fullPress(float height)
     return max(height, trackDepth + blend * blend / (4.0 * pressBlend));
 }
 
-// basic.frag builds the snow's surface frame from the maps, so the car's vTBN is not fed.
 out vec3 vWorldPos;
 out vec2 vTexCoords;
+// basic.frag builds the snow's surface frame from the maps and reads vTBN only for the car, but a
+// fragment input that the program's source reads must be written by its vertex stage, or a strict
+// driver refuses to link the program.
+out mat3 vTBN;
 flat out int vTerrain;
 
 void main()
@@ -69,6 +72,7 @@ void main()
 
     vWorldPos = world.xyz;
     vTexCoords = aTexCoords;
+    vTBN = mat3(1.0);
     vTerrain = 1;
     gl_Position = projection * view * world;
 }
