@@ -70,23 +70,15 @@ bool isFault(const DebugMessage& message)
            message.type == kTypePortability;
 }
 
-// The info log of a program or a shader stage; empty when there is none.
-std::string programLog(GLuint program)
+// The info log of a program or a shader stage, through that object's two queries; empty when there
+// is none.
+std::string infoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog)
 {
     GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<size_t>(length > 0 ? length : 0), '\0');
     if (length > 0)
-        glGetProgramInfoLog(program, length, nullptr, log.data());
-    return log.c_str();
-}
-std::string stageLog(GLuint stage)
-{
-    GLint length = 0;
-    glGetShaderiv(stage, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0)
-        glGetShaderInfoLog(stage, length, nullptr, log.data());
+        getLog(object, length, nullptr, log.data());
     return log.c_str();
 }
 
@@ -179,13 +171,15 @@ TEST_F(DebugContextTest, AScriptedDriveThroughEveryPassRaisesNoMessageAndNoLog)
                     {"particle", app->programs->particleProgram},
                     {"sky box", app->programs->skyboxProgram}};
     for (const auto& program : programs) {
-        EXPECT_EQ(programLog(program.shader.ID), "") << "the " << program.name << " program's link log";
+        EXPECT_EQ(infoLog(program.shader.ID, glGetProgramiv, glGetProgramInfoLog), "")
+            << "the " << program.name << " program's link log";
         GLuint stages[2] = {};
         GLsizei count = 0;
         glGetAttachedShaders(program.shader.ID, 2, &count, stages);
         EXPECT_EQ(count, 2) << program.name;
         for (GLsizei i = 0; i < count; ++i)
-            EXPECT_EQ(stageLog(stages[i]), "") << "the " << program.name << " program's stage " << i << " log";
+            EXPECT_EQ(infoLog(stages[i], glGetShaderiv, glGetShaderInfoLog), "")
+                << "the " << program.name << " program's stage " << i << " log";
     }
 
     // The drive: into the next chunk and round a bend, two frames in wire frame, the settings window

@@ -178,7 +178,8 @@ void readDeclaration(const std::vector<Token>& tokens, StageInterface& stage)
         notUnderstood("type '" + type + "'");
         return;
     }
-    std::string qualifiers = interpolation + (auxiliary.empty() ? "" : " " + auxiliary) + (invariant ? " invariant" : "");
+    const std::string qualifiers =
+        interpolation + (auxiliary.empty() ? "" : " " + auxiliary) + (invariant ? " invariant" : "");
 
     // Declarators: name [N], separated by commas.
     while (i < tokens.size()) {
@@ -355,7 +356,8 @@ TEST(ShaderInterfaceCheck, FindsEveryKindOfFaultAndNothingElse)
         {"another interpolation", soundVertex, "#version 410 core\nin int vKind;", "flat"},
         {"another array size", "#version 410 core\nout vec2 vUv[2];", "#version 410 core\nin vec2 vUv[3];",
          "writes out vec2[2] vUv"},
-        {"overlapping attributes", "#version 410 core\nlayout(location = 2) in mat3 a;\nlayout(location = 4) in vec3 b;",
+        {"overlapping attributes",
+         "#version 410 core\nlayout(location = 2) in mat3 a;\nlayout(location = 4) in vec3 b;",
          "#version 410 core\n", "attribute b takes location 4, as a does"},
         {"an attribute without a location", "#version 410 core\nin vec3 aPosition;", "#version 410 core\n",
          "has no location"},
@@ -366,8 +368,9 @@ TEST(ShaderInterfaceCheck, FindsEveryKindOfFaultAndNothingElse)
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const NamedStage vertex{"v.vert", readInterface(c.vertex)};
         const std::vector<std::string> faults =
-            interfaceFaults({"v.vert", readInterface(c.vertex)}, {"f.frag", readInterface(c.fragment)}, kMeshAttributes);
+            interfaceFaults(vertex, {"f.frag", readInterface(c.fragment)}, kMeshAttributes);
         if (*c.fault == '\0') {
             EXPECT_EQ(joined(faults), "");
         } else {
