@@ -10,6 +10,10 @@
 // Creates the hidden window and loads GL on first use; later calls make it current again.
 GLFWwindow* sharedGlWindow();
 
+// Initialises GLFW and creates a hidden 1400 x 800 window with the program's context hints, and a
+// debug context when asked; null when none can be made. The context is not made current.
+GLFWwindow* openHiddenWindow(const char* title, bool debugContext = false);
+
 // Base fixture for tests that call OpenGL: the context is current and no GL error is pending.
 class GlTest : public ::testing::Test {
 protected:

@@ -1,0 +1,35 @@
+# Fails unless the cases that CTest registered for the Wine process checks (REGISTERED, comma
+# separated) are exactly the cases that the built checks program (PROGRAM) defines.
+execute_process(COMMAND ${PROGRAM} --gtest_list_tests OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed (${status})")
+endif()
+
+# GoogleTest lists "Suite." on a line of its own, then each case indented by two spaces; either
+# may be followed by a comment (a type or parameter).
+set(defined)
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE " *#.*$" "" line "${line}")
+  if(line MATCHES "^([^ ].*\\.)$")
+    set(suite "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^  ([^ ]+)$")
+    list(APPEND defined "${suite}${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+string(REPLACE "," ";" registered "${REGISTERED}")
+
+set(unregistered ${defined})
+set(undefined ${registered})
+if(registered)
+  list(REMOVE_ITEM unregistered ${registered})
+endif()
+if(defined)
+  list(REMOVE_ITEM undefined ${defined})
+endif()
+list(LENGTH defined defined_count)
+list(LENGTH registered registered_count)
+message(STATUS "${defined_count} cases defined, ${registered_count} registered")
+if(unregistered OR undefined OR NOT defined_count EQUAL registered_count OR defined_count EQUAL 0)
+  message(FATAL_ERROR "Defined but not registered: ${unregistered}\nRegistered but not defined: ${undefined}")
+endif()
