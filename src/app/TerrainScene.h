@@ -1,7 +1,8 @@
 // TerrainScene: the snow field. Builds the shared plane, the 3 × 3 chunk ring with a height map and
 // a trace map per chunk and the track brush; each frame recentres the ring on the car, stamps the
-// brush under it, and draws every chunk with its maps: only the patches of cells that the view may
-// see, after uploading only the trace-map pixels that stamps changed.
+// brush along the car's way since the previous frame, and draws every chunk with its maps: only the
+// patches of cells that the view may see, after uploading only the trace-map pixels that stamps
+// changed.
 #pragma once
 
 #include "app/FrameView.h"
@@ -17,11 +18,14 @@
 #include "terrain/Terrain.h"
 #include "terrain/TerrainPatches.h"
 #include "terrain/TraceMap.h"
+#include "terrain/TrackSweep.h"
 
 #include <glad/gl.h>
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 inline constexpr int chunkColumns = 3;
@@ -52,6 +56,7 @@ struct TerrainScene {
     TerrainPatches patches{planeCellsX, planeCellsZ, planeCellSize, terrainPatchCells};
     IndexRanges visibleRanges = patches.MakeRanges();  // refilled for every chunk drawn
     TerrainPassSavings savings;
+    std::optional<glm::vec3> previousCarPosition;  // where the last frame pressed the track, once there was one
 
     TerrainScene()
         : planeMesh(generatePlane(planeCellsX, planeCellsZ, planeCellSize)),
@@ -86,10 +91,7 @@ struct TerrainScene {
             if (terrain.GetCurrentChunk().GetTransform()->getLocalPosition() == centre)
                 break;
         }
-        TerrainChunk chunk = terrain.GetCurrentChunk();
-        int index = terrain.GetCurrentChunkIndex();
-        ChunkBounds bounds(chunk.GetTransform()->getLocalPosition(), chunk.GetSize());
-        traceMaps[index].Stamp(bounds, brush, carPosition);
+        stampAlongTheWay(carPosition);
     }
 
     // Every chunk gets its uniforms and its trace map's changes, drawn or not, so the program and
@@ -151,6 +153,45 @@ struct TerrainScene {
     }
 
 private:
+    // The brush pressed along the way the car came since the previous frame, each position into the
+    // chunk that holds it, so the track stays whole however long the frame; under the car alone in
+    // the first frame. The way is no longer than a chunk, so the ring, just recentred on the car,
+    // still holds all of it.
+    void stampAlongTheWay(glm::vec3 carPosition)
+    {
+        const TrackSweep sweep(previousCarPosition.value_or(carPosition), carPosition,
+                               std::min(chunkSize.x, chunkSize.y));
+        previousCarPosition = carPosition;
+        const std::vector<TerrainChunk> chunks = terrain.GetChunks();
+        for (int i = 0; i < sweep.GetCount(); ++i) {
+            const glm::vec3 position = sweep.GetPosition(i);
+            const size_t index = chunkHolding(chunks, position);
+            const ChunkBounds bounds(chunks[index].GetTransform()->getLocalPosition(), chunks[index].GetSize());
+            traceMaps[index].Stamp(bounds, brush, position);
+        }
+    }
+
+    // The chunk whose square holds the position: the one whose centre is nearest, measured in chunk
+    // sizes along the farther axis, the current chunk (which holds the car) first where two touch. A
+    // position no chunk is near (not finite) goes to the current chunk, whose stamp leaves it out.
+    size_t chunkHolding(const std::vector<TerrainChunk>& chunks, glm::vec3 position) const
+    {
+        auto distance = [&](const TerrainChunk& chunk) {
+            const glm::vec3 d = position - chunk.GetTransform()->getLocalPosition();
+            return std::max(std::abs(d.x) / chunk.GetSize().x, std::abs(d.z) / chunk.GetSize().y);
+        };
+        size_t nearest = static_cast<size_t>(terrain.GetCurrentChunkIndex());
+        float nearestDistance = distance(chunks[nearest]);
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            const float d = distance(chunks[i]);
+            if (d < nearestDistance) {
+                nearest = i;
+                nearestDistance = d;
+            }
+        }
+        return nearest;
+    }
+
     static BasicMaterial makeTerrainMaterial()
     {
         BasicMaterial material;
