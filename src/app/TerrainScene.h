@@ -74,7 +74,7 @@ struct TerrainScene {
     TerrainScene(const TerrainScene&) = delete;
     TerrainScene& operator=(const TerrainScene&) = delete;
 
-    // Recentres the ring first, so the current chunk is the one under the car when it is stamped.
+    // Recentres the ring first, so the ring holds the car's way when it is stamped.
     void update(const Transform& carTransform)
     {
         // One Update moves the ring at most a chunk along each axis. After a long frame (a stall in a
@@ -91,7 +91,14 @@ struct TerrainScene {
             if (terrain.GetCurrentChunk().GetTransform()->getLocalPosition() == centre)
                 break;
         }
-        stampAlongTheWay(carPosition);
+
+        // The brush pressed along the car's way since the previous frame, so the track stays whole
+        // however long the frame; under the car alone in the first frame. A way that is swept is no
+        // longer than a chunk, so the ring, just recentred on the car, holds all of it.
+        const TrackSweep sweep(previousCarPosition.value_or(carPosition), carPosition,
+                               std::min(chunkSize.x, chunkSize.y));
+        sweep.Stamp(terrain.GetChunks(), static_cast<size_t>(terrain.GetCurrentChunkIndex()), traceMaps, brush);
+        previousCarPosition = carPosition;
     }
 
     // Every chunk gets its uniforms and its trace map's changes, drawn or not, so the program and
@@ -153,45 +160,6 @@ struct TerrainScene {
     }
 
 private:
-    // The brush pressed along the way the car came since the previous frame, each position into the
-    // chunk that holds it, so the track stays whole however long the frame; under the car alone in
-    // the first frame. The way is no longer than a chunk, so the ring, just recentred on the car,
-    // still holds all of it.
-    void stampAlongTheWay(glm::vec3 carPosition)
-    {
-        const TrackSweep sweep(previousCarPosition.value_or(carPosition), carPosition,
-                               std::min(chunkSize.x, chunkSize.y));
-        previousCarPosition = carPosition;
-        const std::vector<TerrainChunk> chunks = terrain.GetChunks();
-        for (int i = 0; i < sweep.GetCount(); ++i) {
-            const glm::vec3 position = sweep.GetPosition(i);
-            const size_t index = chunkHolding(chunks, position);
-            const ChunkBounds bounds(chunks[index].GetTransform()->getLocalPosition(), chunks[index].GetSize());
-            traceMaps[index].Stamp(bounds, brush, position);
-        }
-    }
-
-    // The chunk whose square holds the position: the one whose centre is nearest, measured in chunk
-    // sizes along the farther axis, the current chunk (which holds the car) first where two touch. A
-    // position no chunk is near (not finite) goes to the current chunk, whose stamp leaves it out.
-    size_t chunkHolding(const std::vector<TerrainChunk>& chunks, glm::vec3 position) const
-    {
-        auto distance = [&](const TerrainChunk& chunk) {
-            const glm::vec3 d = position - chunk.GetTransform()->getLocalPosition();
-            return std::max(std::abs(d.x) / chunk.GetSize().x, std::abs(d.z) / chunk.GetSize().y);
-        };
-        size_t nearest = static_cast<size_t>(terrain.GetCurrentChunkIndex());
-        float nearestDistance = distance(chunks[nearest]);
-        for (size_t i = 0; i < chunks.size(); ++i) {
-            const float d = distance(chunks[i]);
-            if (d < nearestDistance) {
-                nearest = i;
-                nearestDistance = d;
-            }
-        }
-        return nearest;
-    }
-
     static BasicMaterial makeTerrainMaterial()
     {
         BasicMaterial material;

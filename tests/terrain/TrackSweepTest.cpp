@@ -1,7 +1,13 @@
 // Track sweeps: the presses of one frame lie evenly along the way from the previous frame's
 // position, no farther apart than the spacing and no more of them than that needs, ending exactly
-// at the car; where there is no way to follow, the car's own position is the only one.
+// at the car; where there is no way to follow, the car's own position is the only one. Each press
+// goes into the chunk that holds it, wherever the ring has moved that chunk, and is cut at its
+// border.
 #include "terrain/TrackSweep.h"
+
+#include "terrain/Terrain.h"
+
+#include "support/GlContext.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +82,54 @@ TEST(TrackSweepTest, WithoutAWayToFollowOnlyTheCarsPositionIsPressed)
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_TRUE(only[axis] == c.to[axis] || (std::isnan(only[axis]) && std::isnan(c.to[axis])));
     }
+}
+
+// The ring after one move along +x: the current chunk is 5, at x = 51.2, and column 0 lies ahead of
+// it at x = 102.4.
+TEST(TrackSweepTest, EachPositionGoesToTheChunkThatHoldsIt)
+{
+    Terrain terrain(3, 3, nullptr, glm::vec2(kChunk, kChunk));
+    terrain.ShiftPositiveX();
+    ASSERT_EQ(terrain.GetCurrentChunkIndex(), 5);
+    const std::vector<TerrainChunk> chunks = terrain.GetChunks();
+    const struct {
+        glm::vec3 position;
+        size_t chunk;
+    } cases[] = {
+        {{51.2f, 0.0f, 0.0f}, 5},     {{25.5f, 0.0f, 0.0f}, 4},  {{80.0f, 0.0f, 3.0f}, 3},
+        {{60.0f, 0.0f, -30.0f}, 2},   {{-20.0f, 0.0f, 60.0f}, 7}, {{110.0f, 0.0f, 70.0f}, 6},
+        {{25.6f, 0.0f, 0.0f}, 5},     // on the border with chunk 4: the current chunk first
+        {{kNan, 0.0f, kNan}, 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrackSweep::ChunkHolding(chunks, 5, c.position), c.chunk)
+            << "at " << c.position.x << ", " << c.position.z;
+}
+
+using TrackSweepStampTest = GlTest;
+
+// A way across the border between two chunks of a row: the first chunk's map is pressed up to its
+// last column, the next one's from its first, each only inside itself, and nothing else.
+TEST_F(TrackSweepStampTest, AWayAcrossABorderPressesBothChunksUpToTheBorder)
+{
+    Terrain terrain(3, 1, nullptr, glm::vec2(kChunk, kChunk));  // chunks at x = -51.2, 0 and 51.2
+    std::vector<TraceMap> maps;
+    for (int i = 0; i < 3; ++i)
+        maps.emplace_back(glm::ivec2(1024, 1024));
+    std::vector<float> ones(16, 1.0f);
+    const TraceBrush brush(glm::vec2(5.0f, 5.0f), glm::ivec2(4, 4), ones.data());
+
+    const TrackSweep sweep(glm::vec3(20.0f, 0.0f, 0.0f), glm::vec3(30.0f, 0.0f, 0.0f), kChunk);
+    sweep.Stamp(terrain.GetChunks(), 1, maps, brush);
+
+    auto at = [&](size_t map, int x, int y) { return maps[map].GetData()[static_cast<size_t>(y) * 1024 + x]; };
+    // Row 512 is z = 0. Presses from x = 20.5 (pixel 922 of the middle chunk) to 25.5 (1022), then
+    // from 26 (pixel 4 of the next chunk) to 30 (88), each reaching 50 pixels either side.
+    EXPECT_EQ(maps[0].GetChangedRect(), PixelRect()) << "the chunk behind was pressed";
+    EXPECT_EQ(maps[1].GetChangedRect(), (PixelRect{872, 462, 1024, 562}));
+    EXPECT_EQ(maps[2].GetChangedRect(), (PixelRect{0, 462, 138, 562}));
+    for (int x = 872; x < 1024; ++x)
+        ASSERT_EQ(at(1, x, 512), 1.0f) << "column " << x;
+    for (int x = 0; x < 138; ++x)
+        ASSERT_EQ(at(2, x, 512), 1.0f) << "column " << x;
 }
