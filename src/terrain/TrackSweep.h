@@ -15,10 +15,10 @@
 #include <cstddef>
 #include <vector>
 
-// The longest step between two presses. With the brush's round core of 2 units, presses 0.5 apart
-// leave the wall where the wheels run (1.9 units out) fully pressed, and the wall's ripple under
-// 0.02 units.
-inline constexpr float trackStampSpacing = 0.5f;
+// The longest step between two presses. The brush's round wall, 2 to 2.45 units out, then ripples by
+// under 0.004 units, a tenth of a trace-map pixel, which the lit wall does not show; at 0.5 the
+// ripple is a third of a pixel, and the light picks out a scallop at every press.
+inline constexpr float trackStampSpacing = 0.25f;
 
 // The positions from one step past `from` up to `to`, evenly spaced, at most trackStampSpacing apart
 // on the ground: `from` was pressed in the previous frame. `to` alone where there is no way to follow:

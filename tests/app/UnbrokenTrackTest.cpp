@@ -1,9 +1,10 @@
 // The track at any frame rate: the same drive stepped at 60 and at 3 frames a second leaves the
 // snow fully pressed wherever the wheels went, also across a chunk border, with every texture
-// mirroring its map; a jump longer than a chunk leaves the ground it skipped untouched, and the
+// mirroring its map, and walls without scallops; a jump longer than a chunk leaves the ground it skipped untouched, and the
 // first frame presses only under the car.
 #include "AppTest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -148,6 +149,38 @@ TEST_F(UnbrokenTrackTest, ScriptedDrivePressesAllTheWheelsCrossedAtSixtyAndAtThr
         EXPECT_EQ(unpressed, 0) << unpressed << " of " << checked << " points within the wheels' reach are not fully "
                                 << "pressed; the least, " << least << ", at " << describe(leastAt);
         expectTexturesMirrorTheMaps();
+    }
+}
+
+// Along the straight, each column of the trace map across the track's walls holds one value from
+// one end to the other, as closely as presses a fifth of a unit apart (60 frames a second) leave it:
+// presses half a unit apart leave scallops in the walls, a change of 0.045 along a column.
+TEST_F(UnbrokenTrackTest, TheWallsOfTheStraightShowNoScallopsAtSixtyOrAtThreeFramesASecond)
+{
+    for (float dt : {1.0f / 60.0f, 1.0f / 3.0f}) {
+        SCOPED_TRACE("a time step of " + std::to_string(dt) + " s");
+        restart();
+        scriptedDrive(*app, dt);
+        // The straight runs along x = 0 through the middle chunk, centred on the origin; its middle
+        // part, clear of its ends, from z = 6 to z = 20; the brush's walls 2 to 2.5 units out.
+        const float* map = terrainScene().traceMaps[4].GetData();
+        auto pixel = [](float at) { return static_cast<int>((at / kChunk + 0.5f) * 1024.0f); };
+        float mostChange = 0.0f;
+        int mostChangedColumn = 0;
+        for (float side : {-1.0f, 1.0f}) {
+            for (int column = pixel(side * 2.0f); column != pixel(side * 2.5f); column += static_cast<int>(side)) {
+                float least = 1.0f, most = 0.0f;
+                for (int row = pixel(6.0f); row <= pixel(20.0f); ++row) {
+                    least = std::min(least, map[static_cast<size_t>(row) * 1024 + static_cast<size_t>(column)]);
+                    most = std::max(most, map[static_cast<size_t>(row) * 1024 + static_cast<size_t>(column)]);
+                }
+                if (most - least > mostChange) {
+                    mostChange = most - least;
+                    mostChangedColumn = column;
+                }
+            }
+        }
+        EXPECT_LT(mostChange, 0.02f) << "the wall changes by " << mostChange << " along column " << mostChangedColumn;
     }
 }
 

@@ -31,12 +31,13 @@ TEST(TrackSweepTest, PressesLieEvenlyAlongTheWayAndEndAtTheCar)
         int count;
     } cases[] = {
         {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.2f}, 1},       // 12 units a second at 60 frames a second
-        {{0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, 1},       // exactly one spacing
-        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -0.51f}, 2},
-        {{3.0f, 0.0f, -7.0f}, {3.0f, 0.0f, -3.0f}, 8},     // 12 units a second at 3 frames a second
-        {{10.0f, 0.0f, 10.0f}, {13.0f, 0.0f, 14.0f}, 10},  // 5 units on a slant
-        {{-20.0f, 0.0f, 0.0f}, {-20.0f + kChunk, 0.0f, 0.0f}, 103},  // as far as the sweep reaches
-        {{1000.5f, 0.0f, -3000.25f}, {1004.5f, 0.0f, -3000.25f}, 8},
+        {{0.0f, 0.0f, 0.0f}, {0.25f, 0.0f, 0.0f}, 1},      // exactly one spacing
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -0.26f}, 2},
+        {{0.0f, 0.0f, 0.0f}, {0.6f, 0.0f, 0.0f}, 3},       // top speed at 60 frames a second
+        {{3.0f, 0.0f, -7.0f}, {3.0f, 0.0f, -3.0f}, 16},    // 12 units a second at 3 frames a second
+        {{10.0f, 0.0f, 10.0f}, {13.0f, 0.0f, 14.0f}, 20},  // 5 units on a slant
+        {{-20.0f, 0.0f, 0.0f}, {-20.0f + kChunk, 0.0f, 0.0f}, 205},  // as far as the sweep reaches
+        {{1000.5f, 0.0f, -3000.25f}, {1004.5f, 0.0f, -3000.25f}, 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "from (" << c.from.x << ", " << c.from.z << ") to (" << c.to.x << ", "
@@ -123,12 +124,12 @@ TEST_F(TrackSweepStampTest, AWayAcrossABorderPressesBothChunksUpToTheBorder)
     sweep.Stamp(terrain.GetChunks(), 1, maps, brush);
 
     auto at = [&](size_t map, int x, int y) { return maps[map].GetData()[static_cast<size_t>(y) * 1024 + x]; };
-    // Row 512 is z = 0. Presses from x = 20.5 (pixel 922 of the middle chunk) to 25.5 (1022), then
-    // from 26 (pixel 4 of the next chunk) to 30 (88), each reaching 50 pixels either side.
+    // Row 512 is z = 0. Presses from x = 20.25 (pixel 917 of the middle chunk) to 25.5 (1022), then
+    // from 25.75 (pixel 3 of the next chunk) to 30 (88), each reaching 50 pixels either side.
     EXPECT_EQ(maps[0].GetChangedRect(), PixelRect()) << "the chunk behind was pressed";
-    EXPECT_EQ(maps[1].GetChangedRect(), (PixelRect{872, 462, 1024, 562}));
+    EXPECT_EQ(maps[1].GetChangedRect(), (PixelRect{867, 462, 1024, 562}));
     EXPECT_EQ(maps[2].GetChangedRect(), (PixelRect{0, 462, 138, 562}));
-    for (int x = 872; x < 1024; ++x)
+    for (int x = 867; x < 1024; ++x)
         ASSERT_EQ(at(1, x, 512), 1.0f) << "column " << x;
     for (int x = 0; x < 138; ++x)
         ASSERT_EQ(at(2, x, 512), 1.0f) << "column " << x;
