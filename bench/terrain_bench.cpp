@@ -58,6 +58,15 @@ static void BM_GenerateHeightmap(benchmark::State& state)
 }
 BENCHMARK(BM_GenerateHeightmap)->Unit(benchmark::kMillisecond);
 
+// A 256 × 256 brush image of values from 0 to 1.
+static std::vector<float> brushImage()
+{
+    std::vector<float> image(256 * 256);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<float>(i % 251) / 250.0f;
+    return image;
+}
+
 // The program's stamp: a 1024 × 1024 map over 51.2 units, a 5-unit brush of 256 × 256 pixels.
 static void BM_Stamp(benchmark::State& state)
 {
@@ -65,9 +74,7 @@ static void BM_Stamp(benchmark::State& state)
         state.SkipWithError("no OpenGL context");
         return;
     }
-    std::vector<float> image(256 * 256);
-    for (size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<float>(i % 251) / 250.0f;
+    std::vector<float> image = brushImage();
     TraceBrush brush(glm::vec2(5.0f, 5.0f), glm::ivec2(256, 256), image.data());
     TraceMap map(glm::ivec2(1024, 1024));
     ChunkBounds bounds(glm::vec3(0.0f), glm::vec2(51.2f, 51.2f));
@@ -91,9 +98,7 @@ static void BM_TrackSweepStampsAndUploads(benchmark::State& state)
         state.SkipWithError("no OpenGL context");
         return;
     }
-    std::vector<float> image(256 * 256);
-    for (size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<float>(i % 251) / 250.0f;
+    std::vector<float> image = brushImage();
     TraceBrush brush(glm::vec2(5.0f, 5.0f), glm::ivec2(256, 256), image.data());
     Terrain terrain(3, 3, nullptr, glm::vec2(51.2f, 51.2f));
     std::vector<TraceMap> maps;
