@@ -124,7 +124,9 @@ static void BM_FrameDuringDrive(benchmark::State& state)
 }
 BENCHMARK(BM_FrameDuringDrive)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The update phase: the car, the camera, the ring, the stamp, the snowfall and its sort.
+// The update phase: the car, the camera, the ring, the track's stamps, the snowfall and its sort.
+// Argument: frames a second, each frame that long, the car under way in circles at a steady 12
+// units a second: at 3 a frame's track is 4 units long, at 60 a fifth of a unit.
 static void BM_FrameUpdate(benchmark::State& state)
 {
     GLFWwindow* window = sceneWindow(state);
@@ -132,10 +134,14 @@ static void BM_FrameUpdate(benchmark::State& state)
         return;
     Application app(window);
     driveInCircles(app);
+    car.speed = 12.0f;
+    carInput.y = car.drag / car.acceleration;  // the throttle that holds the speed
+    deltaTime = 1.0f / static_cast<float>(state.range(0));
     for (auto _ : state)
         app.update();
+    state.counters["speed"] = car.speed;
 }
-BENCHMARK(BM_FrameUpdate)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_FrameUpdate)->Arg(3)->Arg(60)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 // The four passes with every saving, finished, so the driver's work is inside the time.
 static void BM_FramePasses(benchmark::State& state)

@@ -1,5 +1,5 @@
-// Benchmarks of the snow terrain: noise sampling, height map generation, one brush stamp and one
-// ring update.
+// Benchmarks of the snow terrain: noise sampling, height map generation, one brush stamp, a frame's
+// stamps along the car's way with their uploads, and one ring update.
 #include "BenchGl.h"
 
 #include "terrain/Heightmap.h"
@@ -7,10 +7,12 @@
 #include "terrain/Terrain.h"
 #include "terrain/TerrainPatches.h"
 #include "terrain/TraceMap.h"
+#include "terrain/TrackSweep.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cmath>
 #include <vector>
 
 static void BM_Noise2D01(benchmark::State& state)
@@ -56,6 +58,15 @@ static void BM_GenerateHeightmap(benchmark::State& state)
 }
 BENCHMARK(BM_GenerateHeightmap)->Unit(benchmark::kMillisecond);
 
+// A 256 × 256 brush image of values from 0 to 1.
+static std::vector<float> brushImage()
+{
+    std::vector<float> image(256 * 256);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<float>(i % 251) / 250.0f;
+    return image;
+}
+
 // The program's stamp: a 1024 × 1024 map over 51.2 units, a 5-unit brush of 256 × 256 pixels.
 static void BM_Stamp(benchmark::State& state)
 {
@@ -63,9 +74,7 @@ static void BM_Stamp(benchmark::State& state)
         state.SkipWithError("no OpenGL context");
         return;
     }
-    std::vector<float> image(256 * 256);
-    for (size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<float>(i % 251) / 250.0f;
+    std::vector<float> image = brushImage();
     TraceBrush brush(glm::vec2(5.0f, 5.0f), glm::ivec2(256, 256), image.data());
     TraceMap map(glm::ivec2(1024, 1024));
     ChunkBounds bounds(glm::vec3(0.0f), glm::vec2(51.2f, 51.2f));
@@ -78,6 +87,47 @@ static void BM_Stamp(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 100 * 100);
 }
 BENCHMARK(BM_Stamp)->Unit(benchmark::kMicrosecond);
+
+// A frame's track as the program presses it, then the changed rectangles of the nine maps uploaded
+// as the terrain pass does, finished. Argument: the frame's way in hundredths of a unit, the car
+// going to and fro across the middle chunk: 20 is 12 units a second at 60 frames a second, 400 the
+// same speed at 3 frames a second, 1200 the top speed at 3.
+static void BM_TrackSweepStampsAndUploads(benchmark::State& state)
+{
+    if (benchGlWindow() == nullptr) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    std::vector<float> image = brushImage();
+    TraceBrush brush(glm::vec2(5.0f, 5.0f), glm::ivec2(256, 256), image.data());
+    Terrain terrain(3, 3, nullptr, glm::vec2(51.2f, 51.2f));
+    std::vector<TraceMap> maps;
+    for (int i = 0; i < 9; ++i)
+        maps.emplace_back(glm::ivec2(1024, 1024));
+    const std::vector<TerrainChunk> chunks = terrain.GetChunks();
+    const size_t current = static_cast<size_t>(terrain.GetCurrentChunkIndex());
+    const float way = static_cast<float>(state.range(0)) / 100.0f;
+    glm::vec3 from(-20.0f, 0.0f, 3.0f);
+    float direction = 1.0f;
+    int stamps = 0;
+    for (auto _ : state) {
+        if (std::abs(from.x + direction * way) > 20.0f)
+            direction = -direction;
+        const glm::vec3 to = from + glm::vec3(direction * way, 0.0f, 0.0f);
+        const TrackSweep sweep(from, to, 51.2f);
+        sweep.Stamp(chunks, current, maps, brush);
+        stamps = sweep.GetCount();
+        from = to;
+        for (TraceMap& map : maps) {
+            glBindTexture(GL_TEXTURE_2D, map.GetTexture());
+            map.UploadChanged();
+        }
+        glFinish();
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    state.counters["stamps"] = stamps;
+}
+BENCHMARK(BM_TrackSweepStampsAndUploads)->Arg(20)->Arg(400)->Arg(1200)->Unit(benchmark::kMicrosecond);
 
 // Argument 0: the car stays inside the centre chunk; 1: every call crosses into the next chunk.
 static void BM_TerrainUpdate(benchmark::State& state)

@@ -1,7 +1,8 @@
 // TerrainScene: the snow field. Builds the shared plane, the 3 × 3 chunk ring with a height map and
 // a trace map per chunk and the track brush; each frame recentres the ring on the car, stamps the
-// brush under it, and draws every chunk with its maps: only the patches of cells that the view may
-// see, after uploading only the trace-map pixels that stamps changed.
+// brush along the car's way since the previous frame, and draws every chunk with its maps: only the
+// patches of cells that the view may see, after uploading only the trace-map pixels that stamps
+// changed.
 #pragma once
 
 #include "app/FrameView.h"
@@ -17,11 +18,14 @@
 #include "terrain/Terrain.h"
 #include "terrain/TerrainPatches.h"
 #include "terrain/TraceMap.h"
+#include "terrain/TrackSweep.h"
 
 #include <glad/gl.h>
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 inline constexpr int chunkColumns = 3;
@@ -52,6 +56,7 @@ struct TerrainScene {
     TerrainPatches patches{planeCellsX, planeCellsZ, planeCellSize, terrainPatchCells};
     IndexRanges visibleRanges = patches.MakeRanges();  // refilled for every chunk drawn
     TerrainPassSavings savings;
+    std::optional<glm::vec3> previousCarPosition;  // where the last frame pressed the track, once there was one
 
     TerrainScene()
         : planeMesh(generatePlane(planeCellsX, planeCellsZ, planeCellSize)),
@@ -69,7 +74,7 @@ struct TerrainScene {
     TerrainScene(const TerrainScene&) = delete;
     TerrainScene& operator=(const TerrainScene&) = delete;
 
-    // Recentres the ring first, so the current chunk is the one under the car when it is stamped.
+    // Recentres the ring first, so the ring holds the car's way when it is stamped.
     void update(const Transform& carTransform)
     {
         // One Update moves the ring at most a chunk along each axis. After a long frame (a stall in a
@@ -86,10 +91,14 @@ struct TerrainScene {
             if (terrain.GetCurrentChunk().GetTransform()->getLocalPosition() == centre)
                 break;
         }
-        TerrainChunk chunk = terrain.GetCurrentChunk();
-        int index = terrain.GetCurrentChunkIndex();
-        ChunkBounds bounds(chunk.GetTransform()->getLocalPosition(), chunk.GetSize());
-        traceMaps[index].Stamp(bounds, brush, carPosition);
+
+        // The brush pressed along the car's way since the previous frame, so the track stays whole
+        // however long the frame; under the car alone in the first frame. A way that is swept is no
+        // longer than a chunk, so the ring, just recentred on the car, holds all of it.
+        const TrackSweep sweep(previousCarPosition.value_or(carPosition), carPosition,
+                               std::min(chunkSize.x, chunkSize.y));
+        sweep.Stamp(terrain.GetChunks(), static_cast<size_t>(terrain.GetCurrentChunkIndex()), traceMaps, brush);
+        previousCarPosition = carPosition;
     }
 
     // Every chunk gets its uniforms and its trace map's changes, drawn or not, so the program and
