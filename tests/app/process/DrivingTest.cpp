@@ -50,9 +50,7 @@ TEST(Driving, KeysDriveTheCarAndSwitchTheViews)
     EXPECT_TRUE(gone) << "holding W did not drive the car out of the free view";
     Screenshot freeAfter = program.stillScreenshot();
     // Where the car stood, the floor of the track it pressed now shows: packed snow, bluer grey than
-    // the untouched powder away from the path, however the slopes around it catch the light. How
-    // far apart the stamps along the way lie follows the frame rate (one a frame), so the verdict
-    // rests on the one the standing car made, whatever the speed.
+    // the untouched powder away from the path, however the slopes around it catch the light.
     const Rect underTheCar{600, 300, 800, 420};
     const Rect awayFromThePath{0, 660, 150, 790};
     EXPECT_GT(blueness(freeAfter.mean(underTheCar)), blueness(freeAfter.mean(awayFromThePath)) + 10)

@@ -87,8 +87,7 @@ TEST_F(WineProgram, WDrivesTheCarAwayAndLeavesATrack)
     ASSERT_GT(before.count(before.whole(), carPaint), 500) << "the car is not in the free view";
 
     // W held until the car has driven out of the view (toward the bottom, under the camera). The
-    // track is looked for right behind the car's starting place, where it still drives slowly: each
-    // frame stamps once, so farther on, on a slow machine, the presses may lie far apart.
+    // track is looked for right behind the car's starting place.
     const Rect alongTrackArea{560, 580, 840, 800}, besideArea{0, 580, 200, 800};
     program->keyDown(XK_w);
     Screenshot driving;
