@@ -168,9 +168,9 @@ struct LightMeasure {
 };
 
 // A step: the change of the light from one pixel to the next differs from the change into the
-// pixel by more than 4/255. A smooth light, seen at ten pixels a texel, changes its gradient by far
-// less from pixel to pixel; one that is constant over a texel cell, or that jumps where a filtered
-// read rounds to the next byte, jumps by more.
+// pixel by 5/255 or more. A smooth light, seen at ten pixels a texel, changes its gradient by far
+// less from pixel to pixel; a slope that is constant over each texel cell, or that jumps where a
+// filtered read rounds to the next byte, makes the light jump by more.
 LightMeasure measureLight(const ViewFromAbove& view, glm::vec3 toSun)
 {
     LightMeasure m;
@@ -197,7 +197,7 @@ LightMeasure measureLight(const ViewFromAbove& view, glm::vec3 toSun)
     long patches = 0;
     for (int j0 = 0; j0 + patch <= kHeight; j0 += patch) {
         for (int i0 = 0; i0 + patch <= kWidth; i0 += patch) {
-            double sumLight = 0.0, sumH = 0.0, sumXH = 0.0, sumZH = 0.0;
+            double sumLight = 0.0, sumXH = 0.0, sumZH = 0.0;
             bool allLit = true;
             for (int j = j0; j < j0 + patch && allLit; ++j) {
                 for (int i = i0; i < i0 + patch; ++i) {
@@ -208,14 +208,13 @@ LightMeasure measureLight(const ViewFromAbove& view, glm::vec3 toSun)
                     const double x = (i - i0 - (patch - 1) / 2.0) * kPixel;
                     const double z = -(j - j0 - (patch - 1) / 2.0) * kPixel;
                     sumLight += view.lightAt(i, j);
-                    sumH += view.heightAt(i, j);
                     sumXH += x * view.heightAt(i, j);
                     sumZH += z * view.heightAt(i, j);
                 }
             }
             if (!allLit)
                 continue;
-            // Least squares over a square grid: the two slopes come apart.
+            // Least squares over a square grid centred on the patch: the two slopes come apart.
             double sumXX = 0.0;
             for (int k = 0; k < patch; ++k)
                 sumXX += std::pow((k - (patch - 1) / 2.0) * kPixel, 2.0) * patch;
