@@ -52,22 +52,12 @@ double milliseconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// The terrain and car programs as they were before the terrain's vertex stage was made lean: the
-// long way's shaders.
-struct LongWayPrograms {
-    Shader plane{KELVARIN_ASSETS_DIR "/../tests/app/reference_shaders/plane.vert",
-                 KELVARIN_ASSETS_DIR "/../tests/app/reference_shaders/basic.frag"};
-    Shader basic{KELVARIN_ASSETS_DIR "/../tests/app/reference_shaders/basic.vert",
-                 KELVARIN_ASSETS_DIR "/../tests/app/reference_shaders/basic.frag"};
-};
-
-// Every saving of the frame on or off at once.
-void setSavings(Application& app, bool on, const Programs& lean, const LongWayPrograms& longWay)
+// Every saving of the frame on or off at once: the culling of the terrain's patches, the uploads
+// of only what stamps changed, and the sort of only the living particles.
+void setSavings(Application& app, bool on)
 {
     app.scene->terrainScene.savings = {on, on};
     app.scene->snowScene.particleSystem.sortLivingOnly = on;
-    app.programs->planeProgram = on ? lean.planeProgram : longWay.plane;
-    app.programs->basicProgram = on ? lean.basicProgram : longWay.basic;
 }
 
 } // namespace
@@ -94,8 +84,6 @@ static void BM_FrameDuringDrive(benchmark::State& state)
     if (window == nullptr)
         return;
     Application app(window);
-    const Programs lean = *app.programs;
-    const LongWayPrograms longWay;
     driveInCircles(app);
     app.render();  // the uploads of the warm-up's stamps
     glFinish();
@@ -104,7 +92,7 @@ static void BM_FrameDuringDrive(benchmark::State& state)
     double longTotal = 0.0;
     for (auto _ : state) {
         for (bool on : {false, true}) {
-            setSavings(app, on, lean, longWay);
+            setSavings(app, on);
             const auto start = std::chrono::steady_clock::now();
             app.update();
             app.render();
@@ -112,9 +100,7 @@ static void BM_FrameDuringDrive(benchmark::State& state)
             (on ? savedTotal : longTotal) += milliseconds(std::chrono::steady_clock::now() - start);
         }
     }
-    setSavings(app, true, lean, longWay);
-    longWay.plane.destroy();
-    longWay.basic.destroy();
+    setSavings(app, true);
 
     const double frames = static_cast<double>(state.iterations());
     state.counters["saved_ms"] = savedTotal / frames;

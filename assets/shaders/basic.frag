@@ -1,6 +1,7 @@
 // basic.frag: Blinn-Phong lighting under the sun and the ambient colour, shared by the car
-// (basic.vert) and the snow field (plane.vert). For the snow field it rebuilds the normal of the
-// displaced surface from the height and trace maps, so slopes and tracks catch the light.
+// (basic.vert) and the snow field (plane.vert). For the snow field it builds the normal of the
+// displaced surface from the snow's slope, which plane.vert hands it, and the trace map, so slopes
+// and tracks catch the light.
 #version 410 core
 
 struct Material {
@@ -37,8 +38,9 @@ uniform mat4 view;
 uniform sampler2D traceMap;
 
 in vec3 vWorldPos;
-in vec2 vTexCoords;  // unscaled: the height and trace maps cover a chunk once
-in mat3 vTBN;        // the car's surface frame; plane.vert leaves it unwritten
+in vec2 vTexCoords;  // unscaled: the trace map covers a chunk once
+in mat3 vTBN;        // the car's surface frame; plane.vert writes the identity
+in vec3 vSnowHeight; // the snow field's untouched height and its slope along world x and z
 // The material sends no flag for a diffuse map, and a unit without one keeps what another pass
 // bound there: so the vertex stage tells. The car samples its colour map; the snow field's colour
 // is its material colour.
@@ -69,24 +71,13 @@ float fullPressPerHeight(float height)
 }
 
 // Slope of the snow along world x and z, as plane.vert displaces it: height - track ×
-// fullPress(height). The height map holds bytes, so its gradient is taken on its first mip level, two
-// texels wide, where the byte steps are smoothed out; the trace map is read at level 0 only, the one
-// level that is refreshed. The four reads around the pixel also give the height and the track there.
+// fullPress(height), with the untouched snow's height and slope from plane.vert. The trace map is read
+// at level 0 only, the one level that is refreshed; the four reads around the pixel also give the
+// track there.
 vec2 surfaceSlope()
 {
-    vec2 slope = vec2(0.0);
-    vec2 heightSlope = vec2(0.0);
-    float height = 0.0;
-    // A height weight of 0 flattens the snow: the reads would add nothing but zeros.
-    if (material.heightMapping && material.heightWeight != 0.0) {
-        vec2 step = 2.0 / max(material.heightMapResolution, vec2(1.0));
-        float east = textureLod(material.heightMap, vTexCoords + vec2(step.x, 0.0), 1.0).r;
-        float west = textureLod(material.heightMap, vTexCoords - vec2(step.x, 0.0), 1.0).r;
-        float north = textureLod(material.heightMap, vTexCoords + vec2(0.0, step.y), 1.0).r;
-        float south = textureLod(material.heightMap, vTexCoords - vec2(0.0, step.y), 1.0).r;
-        heightSlope = vec2(east - west, north - south) / (2.0 * step * chunkExtent) * material.heightWeight;
-        height = (east + west + north + south) * 0.25 * material.heightWeight;
-    }
+    float height = vSnowHeight.x;
+    vec2 heightSlope = vSnowHeight.yz;
     vec2 step = 1.0 / vec2(textureSize(traceMap, 0));
     float east = textureLod(traceMap, vTexCoords + vec2(step.x, 0.0), 0.0).r;
     float west = textureLod(traceMap, vTexCoords - vec2(step.x, 0.0), 0.0).r;
@@ -94,7 +85,7 @@ vec2 surfaceSlope()
     float south = textureLod(traceMap, vTexCoords - vec2(0.0, step.y), 0.0).r;
     float track = (east + west + north + south) * 0.25;
     // Where the track presses the snow towards the car's plane, it flattens that share of the hill.
-    slope += heightSlope * (1.0 - track * fullPressPerHeight(height));
+    vec2 slope = heightSlope * (1.0 - track * fullPressPerHeight(height));
     slope -= vec2(east - west, north - south) / (2.0 * step * chunkExtent) * fullPress(height);
     return slope;
 }

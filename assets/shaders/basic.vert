@@ -16,6 +16,7 @@ uniform mat4 projection;
 out vec3 vWorldPos;
 out vec2 vTexCoords;
 out mat3 vTBN;
+out vec3 vSnowHeight;  // read by basic.frag for the snow field only
 flat out int vTerrain;
 
 void main()
@@ -35,6 +36,7 @@ void main()
     vWorldPos = world.xyz;
     vTexCoords = aTexCoords;
     vTBN = mat3(T, B, N);
+    vSnowHeight = vec3(0.0);
     vTerrain = 0;
     gl_Position = projection * view * world;
 }

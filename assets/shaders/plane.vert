@@ -1,8 +1,9 @@
 // plane.vert: the vertex stage of the snow field. Raises the flat shared grid by the chunk's height
-// map and presses it down where the trace map holds tracks, a full track down to the plane that the
-// car stands on; basic.frag rebuilds the normal of the displaced surface per pixel. Only the two
-// reads that move the vertex happen here, and only what basic.frag reads of the snow field leaves
-// it: on llvmpipe this stage runs on the drawing thread for every vertex drawn.
+// map, smoothed, and presses it down where the trace map holds tracks, a full track down to the
+// plane that the car stands on. It hands basic.frag the smoothed snow's height and slope, so the
+// light and the surface come from one height function; basic.frag adds the tracks' tilt per pixel.
+// On llvmpipe this stage runs on the drawing thread for every vertex drawn: it reads what it needs
+// and no more.
 #version 410 core
 
 layout(location = 0) in vec3 aPosition;
@@ -42,6 +43,21 @@ const float trackDepth = 0.3;
 // where the snow beside it rises past trackDepth.
 const float pressBlend = 0.15;
 
+const float chunkExtent = 51.2;  // world units covered by a chunk's texture square
+
+// The snow's shape is a cubic B-spline over the texels of this mip level of the height map, each
+// the mean of 4 × 4 texels of the map, 0.4 units a side: the map holds bytes, and at a high height
+// weight a byte is a step of a tenth of a unit, which a spline over finer texels shows as terraces
+// and blotches in the light. The texels are read as they are (texelFetch): filtered reads of a byte
+// texture come back rounded to bytes on some drivers (llvmpipe), which would bring the steps back.
+const int shapeLevel = 2;
+
+// The last stretch before a map's edge, as a fraction of the map, in which the shape eases into
+// the edge's own height with a level slope. Two chunks that meet both lie there at that height
+// (the height maps fall off to it along every edge), so the snow and its light run on unbroken
+// across the border, wherever the spline alone would read different texels on either side.
+const float edgeEase = 16.0 / 512.0;
+
 // How far a full track presses the snow down: its whole height where that is well above trackDepth,
 // trackDepth where it is well below, and a smooth maximum of the two in between.
 float fullPress(float height)
@@ -50,29 +66,91 @@ float fullPress(float height)
     return max(height, trackDepth + blend * blend / (4.0 * pressBlend));
 }
 
+// The cubic B-spline's four weights at a fraction t between the two middle texels, and their
+// derivatives along t. The weights are never negative and add up to 1, so the shape stays within
+// the map's own range: the culling's bound holds.
+vec4 splineWeights(float t)
+{
+    float s = 1.0 - t;
+    return vec4(s * s * s, 4.0 - 6.0 * t * t + 3.0 * t * t * t, 1.0 + 3.0 * t + 3.0 * t * t - 3.0 * t * t * t,
+                t * t * t) / 6.0;
+}
+vec4 splineSlopes(float t)
+{
+    float s = 1.0 - t;
+    return vec4(-s * s, 3.0 * t * t - 4.0 * t, 1.0 + 2.0 * t - 3.0 * t * t, t * t) / 2.0;
+}
+
+// How much of the spline shows at a distance d from an edge, as a fraction of the map, and how
+// fast that grows with d: a quintic ease, whose slope and bend are 0 at both ends, so the snow
+// bends smoothly into the stretch and out of it.
+vec2 edgeShare(float d)
+{
+    float x = clamp(d / edgeEase, 0.0, 1.0);
+    return vec2(x * x * x * (10.0 + x * (6.0 * x - 15.0)), 30.0 * x * x * (1.0 - x) * (1.0 - x) / edgeEase);
+}
+
+// The height map's shape at uv, 0 to 1: its value and its slope per unit of texture coordinate.
+vec3 snowShape(vec2 uv)
+{
+    ivec2 size = textureSize(material.heightMap, shapeLevel);
+    vec2 p = uv * vec2(size) - 0.5;
+    vec2 first = floor(p);
+    vec2 t = p - first;
+    vec4 wx = splineWeights(t.x), dx = splineSlopes(t.x);
+    vec4 wy = splineWeights(t.y), dy = splineSlopes(t.y);
+
+    float value = 0.0;
+    vec2 slope = vec2(0.0);
+    ivec2 corner = ivec2(first) - 1;
+    for (int j = 0; j < 4; ++j) {
+        int row = clamp(corner.y + j, 0, size.y - 1);
+        vec4 texels;
+        for (int i = 0; i < 4; ++i)
+            texels[i] = texelFetch(material.heightMap, ivec2(clamp(corner.x + i, 0, size.x - 1), row), shapeLevel).r;
+        float along = dot(wx, texels);
+        value += wy[j] * along;
+        slope += vec2(wy[j] * dot(dx, texels), dy[j] * along);
+    }
+    slope *= vec2(size);
+
+    // Toward the edges the shape eases into the edge's height, which the map's corner holds.
+    float edge = texelFetch(material.heightMap, ivec2(0), 0).r;
+    vec2 d = min(uv, 1.0 - uv);
+    vec2 side = sign(0.5 - uv);
+    vec2 su = edgeShare(d.x), sv = edgeShare(d.y);
+    float share = su.x * sv.x;
+    vec2 shareSlope = vec2(su.y * sv.x * side.x, su.x * sv.y * side.y);
+    return vec3(edge + (value - edge) * share, slope * share + (value - edge) * shareSlope);
+}
+
 out vec3 vWorldPos;
 out vec2 vTexCoords;
-// basic.frag builds the snow's surface frame from the maps and reads vTBN only for the car, but a
-// fragment input that the program's source reads must be written by its vertex stage, or a strict
-// driver refuses to link the program.
+// basic.frag builds the snow's surface frame from vSnowHeight and reads vTBN only for the car, but
+// a fragment input that the program's source reads must be written by its vertex stage, or a
+// strict driver refuses to link the program.
 out mat3 vTBN;
+// The untouched snow here: its height and its slope along world x and z.
+out vec3 vSnowHeight;
 flat out int vTerrain;
 
 void main()
 {
-    float height = 0.0;
-    if (material.heightMapping)
-        height = textureLod(material.heightMap, aTexCoords, 0.0).r * material.heightWeight;
+    vec3 snow = vec3(0.0);
+    // A height weight of 0 flattens the snow: the reads would add nothing but zeros.
+    if (material.heightMapping && material.heightWeight != 0.0)
+        snow = snowShape(aTexCoords) * material.heightWeight * vec3(1.0, 1.0 / chunkExtent, 1.0 / chunkExtent);
     // Level 0 only: the trace map's smaller levels are never refreshed. A full track lies at
     // min(height - trackDepth, 0), but for the blend; where there is no track the press is 0.
-    float press = textureLod(traceMap, aTexCoords, 0.0).r * fullPress(height);
+    float press = textureLod(traceMap, aTexCoords, 0.0).r * fullPress(snow.x);
 
-    vec3 local = aPosition + aNormal * (height - press);
+    vec3 local = aPosition + aNormal * (snow.x - press);
     vec4 world = model * vec4(local, 1.0);
 
     vWorldPos = world.xyz;
     vTexCoords = aTexCoords;
     vTBN = mat3(1.0);
+    vSnowHeight = snow;
     vTerrain = 1;
     gl_Position = projection * view * world;
 }

@@ -19,12 +19,15 @@ struct SnowDisplacementBounds {
     float highest;  // the highest snow that the height weight allows
 };
 
-// Mirrors plane.vert's displacement, height − trace × fullPress(height) with height = height map ×
-// heightWeight and both maps read as 0 to 1: this is the one place to change when that formula
-// changes. fullPress is a smooth maximum of the height and snowTrackDepth, so the untouched snow is
+// Bounds plane.vert's displacement, height − trace × fullPress(height) with height = shape ×
+// heightWeight and the trace map read as 0 to 1: this is the one place to change when that formula
+// changes. The shape is a spline over the height map's texels whose weights are never negative and
+// add up to 1, eased into the map's edge value near its edges, so it stays within the map's own 0
+// to 1. fullPress is a smooth maximum of the height and snowTrackDepth, so the untouched snow is
 // highest and a full track lies at min(height − snowTrackDepth, 0) (a little lower, though never
 // lower than −snowTrackDepth, where the height is close to snowTrackDepth): deepest where the height
-// is lowest. A negative weight lowers the snow instead of raising it.
+// is lowest. A negative weight lowers the snow instead of raising it. A test runs plane.vert over
+// the most extreme maps against this bound.
 inline SnowDisplacementBounds snowDisplacementBounds(float heightWeight)
 {
     return {std::min(0.0f, heightWeight) - snowTrackDepth, std::max(0.0f, heightWeight)};

@@ -1,7 +1,6 @@
 // The frame's savings change no pixel: a scripted drive drawn with every saving on gives the same
 // framebuffer, byte for byte, in every frame, as the drive drawn with each saving off (every chunk
-// whole, every trace map uploaded whole, the whole particle pool sorted, the shaders that fed every
-// output) and with all of them off.
+// whole, every trace map uploaded whole, the whole particle pool sorted) and with all of them off.
 #include "app/Application.h"
 
 #include "ProgramGlobals.h"
@@ -24,15 +23,9 @@ struct Savings {
     bool terrainPatches;
     bool traceUploads;
     bool particleSort;
-    bool leanShaders;
 };
 
 using Frame = std::vector<unsigned char>;
-
-std::string referenceShader(const char* name)
-{
-    return testDataFile(std::string("app/reference_shaders/") + name).string();
-}
 
 // A drive that starts at speed, crosses chunk borders along z and then x, turns both ways, orbits
 // round the car, draws two frames in wire frame, pitches the orbit down to its lowest (the horizon
@@ -104,16 +97,6 @@ protected:
         Application app(window);
         app.scene->terrainScene.savings = {savings.terrainPatches, savings.traceUploads};
         app.scene->snowScene.particleSystem.sortLivingOnly = savings.particleSort;
-        Shader leanPlane = app.programs->planeProgram;
-        Shader leanBasic = app.programs->basicProgram;
-        if (!savings.leanShaders) {
-            app.programs->planeProgram =
-                Shader(referenceShader("plane.vert").c_str(), referenceShader("basic.frag").c_str());
-            app.programs->basicProgram =
-                Shader(referenceShader("basic.vert").c_str(), referenceShader("basic.frag").c_str());
-            leanPlane.destroy();
-            leanBasic.destroy();
-        }
 
         for (int frame = 0; frame < kFrames; ++frame) {
             scriptedDrive(app, window, frame);
@@ -160,7 +143,7 @@ struct LongWayCase {
 // of them off together.
 TEST_F(FrameIdentityTest, EachSavingAndAllTogetherDrawTheSameFramesAsTheLongWay)
 {
-    const Drive saved = drive({true, true, true, true});
+    const Drive saved = drive({true, true, true});
     // The script does what it claims: borders crossed, every camera used, the height at its top.
     EXPECT_GE(saved.chunksEntered.size(), 3u);
     EXPECT_EQ(saved.cameras.size(), 3u);
@@ -168,11 +151,10 @@ TEST_F(FrameIdentityTest, EachSavingAndAllTogetherDrawTheSameFramesAsTheLongWay)
     EXPECT_NE(saved.frames.front(), saved.frames.back());
 
     const LongWayCase cases[] = {
-        {"every chunk drawn whole", {false, true, true, true}},
-        {"every trace map uploaded whole", {true, false, true, true}},
-        {"the whole particle pool sorted", {true, true, false, true}},
-        {"the shaders as they were", {true, true, true, false}},
-        {"every saving off", {false, false, false, false}},
+        {"every chunk drawn whole", {false, true, true}},
+        {"every trace map uploaded whole", {true, false, true}},
+        {"the whole particle pool sorted", {true, true, false}},
+        {"every saving off", {false, false, false}},
     };
     for (const LongWayCase& c : cases) {
         const Drive longWay = drive(c.savings);

@@ -1,0 +1,365 @@
+// The snow's shape as the terrain's shaders draw it, with the program's own height maps: on a slope
+// and across a chunk border, at low and high Terrain Heights, the light has no steps and follows the
+// displaced surface; the surface has no terraces and meets its neighbour at the border; and what
+// plane.vert does to a vertex stays inside the culling's bound whatever the maps hold.
+#include "AppTest.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kWidth = 1400;
+const int kHeight = 800;
+const float kPixel = 0.01f;  // world units a pixel of the views from above: ten pixels a height-map texel
+const float kBorderX = 25.6f;  // the border between the middle chunk and the one along +x
+
+// The terrain pass alone, seen straight down through an orthographic view: pixel (i, j) shows world
+// x = centre.x + (i + 0.5 - kWidth / 2) × kPixel and z = centre.y - (j + 0.5 - kHeight / 2) × kPixel,
+// so the height map's texel grid lies on every tenth pixel. The light is the plain diffuse term: a
+// white sun, no ambient light, no specular light and no detail normal map, so a pixel's red channel
+// is 255 × max(N · L, 0) of the normal that basic.frag built.
+struct ViewFromAbove {
+    std::vector<float> light;   // 0 to 1, bottom row first
+    std::vector<float> height;  // world y of the surface, from the depth buffer
+    glm::vec2 centre;
+
+    float lightAt(int i, int j) const { return light[static_cast<size_t>(j) * kWidth + i]; }
+    float heightAt(int i, int j) const { return height[static_cast<size_t>(j) * kWidth + i]; }
+    float xAt(int i) const { return centre.x + (static_cast<float>(i) + 0.5f - kWidth / 2.0f) * kPixel; }
+};
+
+class SnowShapeTest : public AppTest {
+protected:
+    // What plane.vert makes of every vertex of the plane with chunk `index`'s maps, the chunk at the
+    // origin: the displaced local positions, in the mesh's vertex order, captured by transform
+    // feedback from a program built from the asset files like the program's own.
+    std::vector<glm::vec3> displacedVertices(size_t index, float heightWeight)
+    {
+        TerrainScene& terrain = terrainScene();
+        Shader plane("../assets/shaders/plane.vert", "../assets/shaders/basic.frag");
+        const char* captured[] = {"vWorldPos"};
+        glTransformFeedbackVaryings(plane.ID, 1, captured, GL_INTERLEAVED_ATTRIBS);
+        glLinkProgram(plane.ID);
+        int linked = 0;
+        glGetProgramiv(plane.ID, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE);
+
+        const size_t count = terrain.planeMesh.vertices.size();
+        unsigned int buffer = 0;
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
+        glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>(count * sizeof(glm::vec3)), nullptr,
+                     GL_STATIC_READ);
+        glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
+
+        plane.use();
+        plane.setMat4("projection", glm::mat4(1.0f));
+        plane.setMat4("view", glm::mat4(1.0f));
+        plane.setMat4("model", glm::mat4(1.0f));
+        terrain.terrainMaterial.heightWeight = heightWeight;
+        terrain.terrainMaterial.heightMap = terrain.heightMaps[index];
+        terrain.terrainMaterial.Apply(plane);
+        plane.setInt("traceMap", 4);
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_2D, terrain.traceMaps[index].GetTexture());
+
+        glEnable(GL_RASTERIZER_DISCARD);
+        glBeginTransformFeedback(GL_POINTS);
+        glBindVertexArray(terrain.planeMesh.VAO);
+        glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
+        glBindVertexArray(0);
+        glEndTransformFeedback();
+        glDisable(GL_RASTERIZER_DISCARD);
+
+        std::vector<glm::vec3> positions(count);
+        glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(glm::vec3)),
+                           positions.data());
+        glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+        glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
+        glDeleteBuffers(1, &buffer);
+        plane.destroy();
+        return positions;
+    }
+
+    // Chunk `index`'s height map given other bytes, 512 × 512, with its smaller levels made anew as
+    // the program makes them; and its trace map given other values.
+    void setHeightMap(size_t index, const std::vector<unsigned char>& bytes)
+    {
+        glBindTexture(GL_TEXTURE_2D, terrainScene().heightMaps[index]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 512, 512, GL_RED, GL_UNSIGNED_BYTE, bytes.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    std::vector<unsigned char> heightMapBytes(size_t index)
+    {
+        std::vector<unsigned char> bytes(512 * 512);
+        glBindTexture(GL_TEXTURE_2D, terrainScene().heightMaps[index]);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, bytes.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return bytes;
+    }
+    void setTraceMap(size_t index, float (*valueAt)(int x, int y))
+    {
+        const TraceMap& map = terrainScene().traceMaps[index];
+        const glm::ivec2 size = map.GetResolution();
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                map.GetData()[static_cast<size_t>(y) * size.x + x] = valueAt(x, y);
+        glBindTexture(GL_TEXTURE_2D, map.GetTexture());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.x, size.y, GL_RED, GL_FLOAT, map.GetData());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    ViewFromAbove viewFromAbove(glm::vec2 centre, float heightWeight)
+    {
+        TerrainScene& terrain = terrainScene();
+        terrain.terrainMaterial.heightWeight = heightWeight;
+        terrain.terrainMaterial.normalMap = 0;
+        terrain.terrainMaterial.specularColor = glm::vec3(0.0f);
+        terrain.terrainMaterial.diffuseColor = glm::vec3(1.0f);
+        terrain.ambientColor = glm::vec3(0.0f);
+        lightColor = glm::vec3(1.0f);
+
+        // The eye stands near enough to all the snow that no haze reaches it (the haze grows with
+        // the depth in front of the eye), and the orthographic view's depth range reaches behind it,
+        // up to the highest snow.
+        const glm::vec3 eye(centre.x, 20.0f, centre.y);
+        const float nearPlane = eye.y - (std::max(heightWeight, 0.0f) + 1.0f), farPlane = eye.y + 1.0f;
+        const FrameView frame{glm::lookAt(eye, eye - glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f, 0.0f, -1.0f)),
+                              glm::ortho(-kWidth * kPixel / 2.0f, kWidth * kPixel / 2.0f, -kHeight * kPixel / 2.0f,
+                                         kHeight * kPixel / 2.0f, nearPlane, farPlane),
+                              eye};
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        terrain.draw(app->programs->planeProgram, frame);
+
+        ViewFromAbove view;
+        view.centre = centre;
+        const std::vector<unsigned char> rgb = readBackBufferRgb(0, 0, kWidth, kHeight);
+        view.light.resize(static_cast<size_t>(kWidth) * kHeight);
+        for (size_t p = 0; p < view.light.size(); ++p)
+            view.light[p] = rgb[3 * p] / 255.0f;
+        view.height.resize(view.light.size());
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, view.height.data());
+        for (float& h : view.height)
+            h = eye.y - (nearPlane + h * (farPlane - nearPlane));
+        return view;
+    }
+};
+
+// What a view from above shows of the light, in pixels where it is lit (where it is not, N · L is
+// clipped at 0 and tells nothing).
+struct LightMeasure {
+    long litPixels = 0;
+    long steps = 0;             // lit pixels where the light jumps, along x or z
+    long stepsAtBorder = 0;     // of those, within half a unit of kBorderX
+    double meanMismatch = 0.0;  // mean |light - the light of the surface's own slope| over patches
+    double worstMismatch = 0.0;
+};
+
+// A step: the change of the light from one pixel to the next differs from the change into the
+// pixel by 5/255 or more. A smooth light, seen at ten pixels a texel, changes its gradient by far
+// less from pixel to pixel; a slope that is constant over each texel cell, or that jumps where a
+// filtered read rounds to the next byte, makes the light jump by more.
+LightMeasure measureLight(const ViewFromAbove& view, glm::vec3 toSun)
+{
+    LightMeasure m;
+    const float stepLimit = 4.5f / 255.0f;
+    auto lit = [&](int i, int j) { return view.lightAt(i, j) > 0.05f; };
+    for (int j = 1; j < kHeight - 1; ++j) {
+        for (int i = 1; i < kWidth - 1; ++i) {
+            if (!lit(i, j) || !lit(i - 1, j) || !lit(i + 1, j) || !lit(i, j - 1) || !lit(i, j + 1))
+                continue;
+            ++m.litPixels;
+            const float alongX = std::abs(view.lightAt(i + 1, j) - 2.0f * view.lightAt(i, j) + view.lightAt(i - 1, j));
+            const float alongZ = std::abs(view.lightAt(i, j + 1) - 2.0f * view.lightAt(i, j) + view.lightAt(i, j - 1));
+            if (alongX > stepLimit || alongZ > stepLimit) {
+                ++m.steps;
+                if (std::abs(view.xAt(i) - kBorderX) < 0.5f)
+                    ++m.stepsAtBorder;
+            }
+        }
+    }
+
+    // Patches of 20 × 20 pixels, two texels a side: the surface's slope fitted to the heights that
+    // the depth buffer holds, the light that slope would catch, and the light drawn there.
+    const int patch = 20;
+    long patches = 0;
+    for (int j0 = 0; j0 + patch <= kHeight; j0 += patch) {
+        for (int i0 = 0; i0 + patch <= kWidth; i0 += patch) {
+            double sumLight = 0.0, sumXH = 0.0, sumZH = 0.0;
+            bool allLit = true;
+            for (int j = j0; j < j0 + patch && allLit; ++j) {
+                for (int i = i0; i < i0 + patch; ++i) {
+                    if (!lit(i, j)) {
+                        allLit = false;
+                        break;
+                    }
+                    const double x = (i - i0 - (patch - 1) / 2.0) * kPixel;
+                    const double z = -(j - j0 - (patch - 1) / 2.0) * kPixel;
+                    sumLight += view.lightAt(i, j);
+                    sumXH += x * view.heightAt(i, j);
+                    sumZH += z * view.heightAt(i, j);
+                }
+            }
+            if (!allLit)
+                continue;
+            // Least squares over a square grid centred on the patch: the two slopes come apart.
+            double sumXX = 0.0;
+            for (int k = 0; k < patch; ++k)
+                sumXX += std::pow((k - (patch - 1) / 2.0) * kPixel, 2.0) * patch;
+            const glm::dvec3 normal = glm::normalize(glm::dvec3(-sumXH / sumXX, 1.0, -sumZH / sumXX));
+            const double expected = std::max(glm::dot(normal, glm::dvec3(toSun)), 0.0);
+            const double drawn = sumLight / (patch * patch);
+            const double mismatch = std::abs(drawn - expected);
+            m.meanMismatch += mismatch;
+            m.worstMismatch = std::max(m.worstMismatch, mismatch);
+            ++patches;
+        }
+    }
+    if (patches > 0)
+        m.meanMismatch /= static_cast<double>(patches);
+    return m;
+}
+
+struct SnowView {
+    const char* name;
+    glm::vec2 centre;
+    float heightWeight;
+};
+
+} // namespace
+
+// A slope of the middle chunk and the border to the next chunk, each seen from above at Terrain
+// Heights 5, 10 and 30, without tracks.
+TEST_F(SnowShapeTest, LightHasNoStepsAndFollowsTheSurface)
+{
+    const SnowView views[] = {
+        {"a slope, Terrain Height 5", {-6.0f, 4.0f}, 5.0f},
+        {"a slope, Terrain Height 10", {-6.0f, 4.0f}, 10.0f},
+        {"a slope, Terrain Height 30", {-6.0f, 4.0f}, 30.0f},
+        {"the chunk border, Terrain Height 5", {kBorderX, 3.0f}, 5.0f},
+        {"the chunk border, Terrain Height 10", {kBorderX, 3.0f}, 10.0f},
+        {"the chunk border, Terrain Height 30", {kBorderX, 3.0f}, 30.0f},
+    };
+    const glm::vec3 toSun = -glm::normalize(light.getForward());
+    for (const SnowView& v : views) {
+        SCOPED_TRACE(v.name);
+        const LightMeasure m = measureLight(viewFromAbove(v.centre, v.heightWeight), toSun);
+        ASSERT_GT(m.litPixels, kWidth * kHeight / 4) << "the view shows too little lit snow to judge";
+        EXPECT_LT(m.steps, m.litPixels / 1000) << "steps in the light";
+        EXPECT_EQ(m.stepsAtBorder, 0) << "a line along the border";
+        EXPECT_LT(m.meanMismatch, 0.005) << "the light does not follow the surface";
+        EXPECT_LT(m.worstMismatch, 0.05) << "the light does not follow the surface";
+    }
+}
+
+// The vertices of the middle chunk as plane.vert displaces them with the program's height map: no
+// terrace (a step of the snow, which its third difference from one vertex to the next picks out
+// against the smooth rise around it, whatever the slope) at any Terrain Height, and along each
+// edge the same heights as along the opposite edge, where the next chunk, with its map alike,
+// meets it.
+TEST_F(SnowShapeTest, SurfaceHasNoTerracesAndMeetsItsNeighbourAtTheBorder)
+{
+    const int side = planeCellsX + 1;  // vertices along each edge; vertex (i, j) is number i × side + j
+    for (float heightWeight : {5.0f, 10.0f, 30.0f}) {
+        SCOPED_TRACE("Terrain Height " + std::to_string(heightWeight));
+        const std::vector<glm::vec3> vertices = displacedVertices(4, heightWeight);
+        auto y = [&](int i, int j) { return vertices[static_cast<size_t>(i) * side + j].y; };
+
+        // A byte of the height map raises the snow by heightWeight / 255; a terrace of half a byte
+        // makes a third difference of at least that.
+        const float terraceLimit = heightWeight / 255.0f / 2.0f;
+        float worst = 0.0f;
+        for (int a = 0; a < side; ++a) {
+            for (int b = 0; b + 3 < side; ++b) {
+                worst = std::max(worst, std::abs(y(b + 3, a) - 3.0f * y(b + 2, a) + 3.0f * y(b + 1, a) - y(b, a)));
+                worst = std::max(worst, std::abs(y(a, b + 3) - 3.0f * y(a, b + 2) + 3.0f * y(a, b + 1) - y(a, b)));
+            }
+        }
+        EXPECT_LT(worst, terraceLimit) << "a terrace in the snow";
+
+        for (int a = 0; a < side; ++a) {
+            ASSERT_NEAR(y(0, a), y(side - 1, a), 1e-5f) << "along x, at vertex " << a << " of the edge";
+            ASSERT_NEAR(y(a, 0), y(a, side - 1), 1e-5f) << "along z, at vertex " << a << " of the edge";
+        }
+    }
+}
+
+// Height maps and trace maps from the program's own to the most extreme, at Terrain Heights from 0
+// to 30 and a weight below the slider's range: every vertex that plane.vert moves stays within
+// snowDisplacementBounds, which the terrain pass culls by, and the highest and lowest snow reach
+// it.
+TEST_F(SnowShapeTest, DisplacementStaysWithinTheCullingBoundWhateverTheMapsHold)
+{
+    const std::vector<unsigned char> own = heightMapBytes(4);
+    std::vector<unsigned char> blocks(512 * 512), noise(512 * 512);
+    std::mt19937 random(7);
+    for (size_t p = 0; p < blocks.size(); ++p) {
+        blocks[p] = (((p % 512) / 8 + (p / 512) / 8) % 2) != 0 ? 255 : 0;
+        noise[p] = static_cast<unsigned char>(random() % 256);
+    }
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } heightMaps[] = {
+        {"the program's height map", own},
+        {"all 255", std::vector<unsigned char>(512 * 512, 255)},
+        {"all 0", std::vector<unsigned char>(512 * 512, 0)},
+        {"blocks of 8 x 8 texels of 0 and 255", blocks},
+        {"random bytes", noise},
+    };
+    const struct {
+        const char* name;
+        float (*valueAt)(int x, int y);
+    } traceMaps[] = {
+        {"no track", [](int, int) { return 0.0f; }},
+        {"a full track everywhere", [](int, int) { return 1.0f; }},
+        {"full and no track pixel by pixel", [](int x, int y) { return static_cast<float>((x + y) % 2); }},
+    };
+
+    for (const auto& heightMap : heightMaps) {
+        setHeightMap(4, heightMap.bytes);
+        for (const auto& traceMap : traceMaps) {
+            setTraceMap(4, traceMap.valueAt);
+            for (float heightWeight : {0.0f, 2.0f, 30.0f, -5.0f}) {
+                SCOPED_TRACE(std::string(heightMap.name) + ", " + traceMap.name + ", weight " +
+                             std::to_string(heightWeight));
+                const SnowDisplacementBounds bounds = snowDisplacementBounds(heightWeight);
+                const float slack = 1e-5f * (1.0f + std::abs(heightWeight));
+                float lowest = 1e30f, highest = -1e30f;
+                for (const glm::vec3& v : displacedVertices(4, heightWeight)) {
+                    lowest = std::min(lowest, v.y);
+                    highest = std::max(highest, v.y);
+                }
+                EXPECT_GE(lowest, bounds.lowest - slack);
+                EXPECT_LE(highest, bounds.highest + slack);
+            }
+        }
+    }
+
+    // The bound is no wider than the snow can go: the fullest map rises to its top, and a full
+    // track in the emptiest one sinks to its bottom.
+    setTraceMap(4, traceMaps[0].valueAt);
+    setHeightMap(4, heightMaps[1].bytes);
+    float highest = -1e30f;
+    for (const glm::vec3& v : displacedVertices(4, 30.0f))
+        highest = std::max(highest, v.y);
+    EXPECT_NEAR(highest, snowDisplacementBounds(30.0f).highest, 1e-4f);
+    setTraceMap(4, traceMaps[1].valueAt);
+    setHeightMap(4, heightMaps[2].bytes);
+    float lowest = 1e30f;
+    for (const glm::vec3& v : displacedVertices(4, 30.0f))
+        lowest = std::min(lowest, v.y);
+    EXPECT_NEAR(lowest, snowDisplacementBounds(30.0f).lowest, 1e-4f);
+}
