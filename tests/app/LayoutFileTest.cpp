@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -52,6 +53,8 @@ struct LayoutCase {
     bool read;                                           // the stored place is taken, the file written back
     std::string line;                                    // the line owed, if any
 };
+
+void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << layout.name; }
 
 class LayoutFileTest : public GlTest, public ::testing::WithParamInterface<LayoutCase> {
 protected:

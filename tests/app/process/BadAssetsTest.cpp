@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -55,6 +56,8 @@ struct HostileLayout {
     std::function<void(const std::filesystem::path& file)> place;
     const char* reason;
 };
+
+void PrintTo(const HostileLayout& layout, std::ostream* out) { *out << layout.name; }
 
 class HostileLayoutFile : public ::testing::TestWithParam<HostileLayout> {};
 
