@@ -13,6 +13,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -117,7 +118,10 @@ TEST_P(LayoutFileTest, IsReadAndWrittenOnlyWhenItIsASmallRegularFile)
     EXPECT_EQ(console.text(), c.line.empty() ? "" : c.line + "\n");
     if (c.read) {
         ASSERT_TRUE(fs::is_regular_file(file()));
-        EXPECT_NE(readText(file()).find(kStored.substr(0, kStored.size() - 1)), std::string::npos)
+        // The library writes text: CR LF line ends on Windows.
+        std::string written = readText(file());
+        written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
+        EXPECT_NE(written.find(kStored.substr(0, kStored.size() - 1)), std::string::npos)
             << "the layout was not written back";
     } else if (regular) {
         EXPECT_EQ(readText(file()), before) << "a refused layout file was written";
