@@ -8,11 +8,15 @@
 #include "app/Programs.h"
 #include "app/Scene.h"
 #include "app/SettingsWindow.h"
+#include "render/AssetFile.h"
 
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
+#include <imgui.h>
 
+#include <iostream>
 #include <optional>
+#include <string>
 
 class Application {
 public:
@@ -77,11 +81,36 @@ public:
         // Snow pass
         scene->snowScene.draw(programs->particleProgram, view);
 
-        if (showSettings)
+        if (showSettings) {
+            checkLayoutFile();
             drawSettingsWindow(window, scene->terrainScene, scene->carScene);
+        }
     }
 
     GLFWwindow* window;
     std::optional<Programs> programs;
     std::optional<Scene> scene;
+
+private:
+    // Dear ImGui reads its layout file in its first frame and never asks what the file is: a FIFO
+    // there blocks that read for good, a huge file is read whole. Such a file is left alone for the
+    // run, neither read nor written. A missing one is normal: the library makes it.
+    void checkLayoutFile()
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        if (layoutFileChecked || io.IniFilename == nullptr)
+            return;
+        layoutFileChecked = true;
+        AssetFileState state = inspectAssetFile(io.IniFilename, maxLayoutFileBytes);
+        if (state != AssetFileState::NotRegular && state != AssetFileState::TooLarge)
+            return;
+        std::cout << "Layout file " << io.IniFilename
+                  << (state == AssetFileState::NotRegular ? " is not a regular file"
+                                                          : " is larger than " + std::to_string(maxLayoutFileBytes) +
+                                                                " bytes")
+                  << ": the settings window's layout is neither read nor saved" << std::endl;
+        io.IniFilename = nullptr;
+    }
+
+    bool layoutFileChecked = false;
 };

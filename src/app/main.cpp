@@ -8,6 +8,7 @@
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
 
+#include <csignal>
 #include <iostream>
 
 static void framebufferSizeCallback(GLFWwindow*, int width, int height)
@@ -17,6 +18,11 @@ static void framebufferSizeCallback(GLFWwindow*, int width, int height)
 
 int main()
 {
+#ifdef SIGPIPE
+    // Standard output closed by its reader (a pipe into head) must cost the lines, not the program:
+    // a write then fails with an error instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     // Initialization: a failed glfwInit shows as the window failure below.
     glfwInit();
     GLFWwindow* window = createWindow(static_cast<int>(windowWidth), static_cast<int>(windowHeight), "Kelvarin");

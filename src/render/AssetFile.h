@@ -18,11 +18,13 @@
 #define KELVARIN_POSIX_FILES 1
 #endif
 
-// Caps by kind, far above what the program's own assets need (the largest file, the snow normal
-// map, is 1.4 MB; the largest shader 5 KB).
+// Caps by kind, far above what the program's own files need (the largest image, the snow normal
+// map, is 1.4 MB; the largest shader 5 KB; the car model 58 KB; a layout of one window 100 bytes).
+// A model's text costs the importer up to 50 times its size in memory, hence its lower cap.
 inline constexpr std::uintmax_t maxShaderFileBytes = std::uintmax_t(1) << 20;  // 1 MiB
 inline constexpr std::uintmax_t maxImageFileBytes = std::uintmax_t(64) << 20;  // 64 MiB
-inline constexpr std::uintmax_t maxModelFileBytes = std::uintmax_t(64) << 20;  // 64 MiB
+inline constexpr std::uintmax_t maxModelFileBytes = std::uintmax_t(16) << 20;  // 16 MiB
+inline constexpr std::uintmax_t maxLayoutFileBytes = std::uintmax_t(1) << 20;  // 1 MiB
 
 enum class AssetFileState { Usable, Missing, NotRegular, TooLarge, Unreadable };
 

@@ -7,33 +7,58 @@
 #include <glad/gl.h>
 #include <stb_image.h>
 
+#include <cstdint>
 #include <iostream>
 #include <string>
 
+// The six decoded faces together, at most: 96 MiB, six 2048 x 2048 faces. The program's own sky
+// needs 18 MiB. A face alone keeps to maxDecodedImageBytes as well.
+inline constexpr std::uint64_t maxDecodedCubemapBytes = std::uint64_t(96) << 20;
+
+enum class CubemapFaceCheck { Usable, Refused, NotSquare };
+
+// What a face's header allows, before it is decoded: a face that is not a regular file, cannot be
+// decoded, or declares more than the driver's largest cube map or the memory cap is refused; GL
+// refuses a face that is not square, which leaves the cube map incomplete.
+inline CubemapFaceCheck checkCubemapFace(const std::string& path, ImageHeader& header)
+{
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxSide);
+    if (!readImageHeader(path.c_str(), header) || !imageHeaderFits(header, 3, 1, maxSide))
+        return CubemapFaceCheck::Refused;
+    return header.width == header.height ? CubemapFaceCheck::Usable : CubemapFaceCheck::NotSquare;
+}
+
+// The line of a face that is not decoded: a refused one gets the line of a missing one.
+inline void reportUnusedCubemapFace(const std::string& path, CubemapFaceCheck check, const ImageHeader& header)
+{
+    if (check == CubemapFaceCheck::NotSquare)
+        std::cout << "Cube map face is not square: " << path << " is " << header.width << " x " << header.height
+                  << std::endl;
+    else
+        std::cout << "Failed to load texture!" << std::endl;
+}
+
 // Uploads one face into the cube map bound on the active unit. The path is the directory followed
-// directly by the file name, so the directory must end with a separator. A face that is not a
-// regular file, or whose header declares more than the driver's largest cube map or the memory cap,
-// fails as one that cannot be decoded, without being decoded.
+// directly by the file name, so the directory must end with a separator. A face that its header
+// rules out is reported and not decoded.
 inline void loadCubemapFace(const std::string& directory, const std::string& fileName, GLenum target)
 {
     std::string path = directory + fileName;
-    GLint maxSide = 0;
-    glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxSide);
+    ImageHeader header;
+    CubemapFaceCheck check = checkCubemapFace(path, header);
+    if (check != CubemapFaceCheck::Usable) {
+        reportUnusedCubemapFace(path, check, header);
+        return;
+    }
     int width = 0;
     int height = 0;
-    unsigned char* pixels = nullptr;
-    if (imageFileFits(path.c_str(), 3, 1, maxSide))
-        pixels = stbi_load(path.c_str(), &width, &height, nullptr, 3);
+    unsigned char* pixels = stbi_load(path.c_str(), &width, &height, nullptr, 3);
     if (pixels == nullptr) {
         std::cout << "Failed to load texture!" << std::endl;
         return;
     }
-    if (width != height) {
-        // GL refuses a face that is not square; the cube map is then incomplete, so say which.
-        std::cout << "Cube map face is not square: " << path << " is " << width << " x " << height << std::endl;
-    } else {
-        uploadImage(target, GL_RGB, width, height, pixels, path.c_str());
-    }
+    uploadImage(target, GL_RGB, width, height, pixels, path.c_str());
     stbi_image_free(pixels);
 }
 
@@ -49,12 +74,36 @@ inline unsigned int loadCubemap(const std::string& directory)
     struct Face {
         const char* fileName;
         GLenum target;
+        CubemapFaceCheck check;
+        ImageHeader header;
     };
-    const Face faces[] = {{"posx.jpg", GL_TEXTURE_CUBE_MAP_POSITIVE_X}, {"negx.jpg", GL_TEXTURE_CUBE_MAP_NEGATIVE_X},
-                          {"posy.jpg", GL_TEXTURE_CUBE_MAP_POSITIVE_Y}, {"negy.jpg", GL_TEXTURE_CUBE_MAP_NEGATIVE_Y},
-                          {"posz.jpg", GL_TEXTURE_CUBE_MAP_POSITIVE_Z}, {"negz.jpg", GL_TEXTURE_CUBE_MAP_NEGATIVE_Z}};
-    for (const Face& face : faces)
-        loadCubemapFace(directory, face.fileName, face.target);
+    Face faces[] = {{"posx.jpg", GL_TEXTURE_CUBE_MAP_POSITIVE_X, {}, {}},
+                    {"negx.jpg", GL_TEXTURE_CUBE_MAP_NEGATIVE_X, {}, {}},
+                    {"posy.jpg", GL_TEXTURE_CUBE_MAP_POSITIVE_Y, {}, {}},
+                    {"negy.jpg", GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, {}, {}},
+                    {"posz.jpg", GL_TEXTURE_CUBE_MAP_POSITIVE_Z, {}, {}},
+                    {"negz.jpg", GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, {}, {}}};
+
+    // Every header is read before any face is decoded: a cube map lacking a face, or beyond what
+    // the six may cost together, is incomplete or refused, and every decode for it would be wasted.
+    // The faces of a set beyond the budget all get the line of a missing face.
+    std::uint64_t decodedBytes = 0;
+    for (Face& face : faces) {
+        face.check = checkCubemapFace(directory + face.fileName, face.header);
+        if (face.check == CubemapFaceCheck::Usable)
+            decodedBytes += decodedImageBytes(face.header, 3, 1);
+    }
+    const bool withinBudget = decodedBytes <= maxDecodedCubemapBytes;
+    for (const Face& face : faces) {
+        if (face.check != CubemapFaceCheck::Usable)
+            reportUnusedCubemapFace(directory + face.fileName, face.check, face.header);
+        else if (!withinBudget)
+            std::cout << "Failed to load texture!" << std::endl;
+    }
+    if (withinBudget)
+        for (const Face& face : faces)
+            if (face.check == CubemapFaceCheck::Usable)
+                loadCubemapFace(directory, face.fileName, face.target);
 
     // Faces of different sizes are each accepted by GL but make the cube map incomplete.
     GLint firstSize = 0;

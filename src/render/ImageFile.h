@@ -1,7 +1,7 @@
 // ImageFile: the checks an image file passes before stb_image decodes it (a regular file within the
-// file cap, whose header, read with stbi_info, declares a picture that the driver takes and that
-// memory can sensibly hold: a few hundred bytes of PNG can declare 26000 x 26000 pixels), and the
-// upload of the decoded picture, which GL may still refuse.
+// file cap, whose header declares a picture that the driver takes and that memory can sensibly
+// hold: a few hundred bytes of PNG can declare 26000 x 26000 pixels), and the upload of the decoded
+// picture, which GL may still refuse.
 #pragma once
 
 #include "render/AssetFile.h"
@@ -9,33 +9,67 @@
 #include <glad/gl.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
 
-// The decoded pixels of one image, at most: 256 MiB, an 8192 x 8192 RGBA picture. The program's
+// The decoded pixels of one image, at most: 64 MiB, a 4096 x 4096 RGBA picture. The program's
 // largest image, the snow normal map, needs 3 MiB.
-inline constexpr std::uint64_t maxDecodedImageBytes = std::uint64_t(256) << 20;
+inline constexpr std::uint64_t maxDecodedImageBytes = std::uint64_t(64) << 20;
 
-// True when the file's picture can be decoded at `bytesPerChannel` bytes for each of `channels`
-// channels (0: the file's own count) within `maxSide` pixels a side (0: no such limit) and
-// maxDecodedImageBytes. The path is looked at without being opened first, so a folder, a FIFO or a
-// device is refused before stb_image opens anything; a refused file fails as one that cannot be
-// decoded.
-inline bool imageFileFits(const char* path, int channels, int bytesPerChannel, int maxSide)
-{
-    if (inspectAssetFile(path, maxImageFileBytes) != AssetFileState::Usable)
-        return false;
+// What an image file's header declares.
+struct ImageHeader {
     int width = 0;
     int height = 0;
-    int fileChannels = 0;
-    if (stbi_info(path, &width, &height, &fileChannels) == 0 || width <= 0 || height <= 0)
+    int channels = 0;
+    int bytesPerChannel = 1;  // 2 for a 16-bit PNG
+};
+
+// Reads the header through the checked opening, so that a folder, a FIFO or a device is refused
+// before stb_image opens anything. False when the file cannot be used or declares no picture.
+inline bool readImageHeader(const char* path, ImageHeader& header)
+{
+    AssetFileState state = AssetFileState::Usable;
+    std::FILE* file = openAssetFile(path, maxImageFileBytes, state);
+    if (file == nullptr)
         return false;
-    if (maxSide > 0 && (width > maxSide || height > maxSide))
+    header = ImageHeader();
+    bool declared = stbi_info_from_file(file, &header.width, &header.height, &header.channels) != 0;
+    if (declared && stbi_is_16_bit_from_file(file) != 0)
+        header.bytesPerChannel = 2;
+    std::fclose(file);
+    return declared && header.width > 0 && header.height > 0;
+}
+
+// The largest buffer that decoding the picture into `channels` channels (0: the file's own count)
+// of `bytesPerChannel` bytes holds: stb_image decodes at the file's own channels and depth, then
+// converts the channels at that depth, then the depth.
+inline std::uint64_t decodedImageBytes(const ImageHeader& header, int channels, int bytesPerChannel)
+{
+    const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
+    const std::uint64_t fileBytes = static_cast<std::uint64_t>(header.channels) * header.bytesPerChannel;
+    const std::uint64_t converted = static_cast<std::uint64_t>(channels > 0 ? channels : header.channels) *
+                                    std::max(header.bytesPerChannel, bytesPerChannel);
+    return pixels * std::max(fileBytes, converted);
+}
+
+// True when the declared picture can be decoded into `channels` channels (0: the file's own count)
+// of `bytesPerChannel` bytes within `maxSide` pixels a side (0: no such limit) and
+// maxDecodedImageBytes.
+inline bool imageHeaderFits(const ImageHeader& header, int channels, int bytesPerChannel, int maxSide)
+{
+    if (maxSide > 0 && (header.width > maxSide || header.height > maxSide))
         return false;
-    std::uint64_t decodedBytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
-                                 static_cast<std::uint64_t>(channels > 0 ? channels : fileChannels) *
-                                 static_cast<std::uint64_t>(bytesPerChannel);
-    return decodedBytes <= maxDecodedImageBytes;
+    return decodedImageBytes(header, channels, bytesPerChannel) <= maxDecodedImageBytes;
+}
+
+// The same for a file, whose header is read first. A refused file fails as one that cannot be
+// decoded, without being decoded.
+inline bool imageFileFits(const char* path, int channels, int bytesPerChannel, int maxSide)
+{
+    ImageHeader header;
+    return readImageHeader(path, header) && imageHeaderFits(header, channels, bytesPerChannel, maxSide);
 }
 
 // Level 0 of `target` on the texture bound to it, from tightly packed rows (one- and three-channel

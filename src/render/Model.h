@@ -5,20 +5,27 @@
 #include "render/AssetFile.h"
 #include "render/Mesh.h"
 
-#include <assimp/DefaultIOStream.h>
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
+#include <assimp/MemoryIOWrapper.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <glm/glm.hpp>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
+
+// What one model may cost the importer, far above what the program's car needs (565 faces, polygons
+// of at most 16 corners, 9 objects) and within a few seconds and a few hundred MB. The file itself
+// keeps to maxModelFileBytes.
+inline constexpr std::uint64_t maxModelFaces = 100000;  // after triangulation
+inline constexpr std::uint64_t maxModelPolygonCorners = 256;
+inline constexpr std::uint64_t maxModelGroups = 1024;  // objects, groups and material changes
 
 class Model {
 public:
@@ -43,27 +50,32 @@ private:
                                                 aiProcess_FlipUVs;
     static_assert(importFlags == 0x80004B, "import flags");
 
-    // The importer, and the scene it owns, end when this returns.
+    // The importer, and the scene it owns, end when this returns. The file is read once, here, and
+    // the importer reads that copy; its cost is checked twice before the importer builds much: on
+    // the text before it is parsed, and on the parsed faces before they are triangulated.
     void loadModel(const std::string& path)
     {
-        // A missing file is left to the importer, which reports it in its own words.
-        AssetFileState state = inspectAssetFile(path, maxModelFileBytes);
-        if (state == AssetFileState::NotRegular || state == AssetFileState::TooLarge) {
+        AssetFileContents file = readAssetFile(path, maxModelFileBytes);
+        if (file.state == AssetFileState::NotRegular || file.state == AssetFileState::TooLarge) {
             std::cout << "ERROR::ASSIMP:: " << path
-                      << (state == AssetFileState::NotRegular ? " is not a regular file"
-                                                              : " is larger than " + std::to_string(maxModelFileBytes) +
-                                                                    " bytes")
+                      << (file.state == AssetFileState::NotRegular ? " is not a regular file"
+                                                                   : " is larger than " +
+                                                                         std::to_string(maxModelFileBytes) + " bytes")
                       << std::endl;
             return;
         }
+        // A missing or unreadable file is left to the importer, which reports it in its own words.
+        if (file.state == AssetFileState::Usable && !reportOverBudget(path, textCost(file.bytes)))
+            return;
 
         Assimp::Importer importer;
-        importer.SetIOHandler(new CheckedIOSystem);  // the importer owns it
-        const aiScene* scene = importer.ReadFile(path, importFlags);
-        if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0 || scene->mRootNode == nullptr) {
-            std::cout << "ERROR::ASSIMP:: " << importer.GetErrorString() << std::endl;
+        importer.SetIOHandler(new ModelFileSystem(path, file));  // the importer owns it
+        const aiScene* scene = importer.ReadFile(path, 0);
+        if (!imported(scene, importer) || !reportOverBudget(path, parsedCost(scene)))
             return;
-        }
+        scene = importer.ApplyPostProcessing(importFlags);
+        if (!imported(scene, importer))
+            return;
         processNode(scene->mRootNode, scene);
 
         // The importer accepts files that hold nothing it can draw (only comments, only vertices,
@@ -74,33 +86,102 @@ private:
             std::cout << "WARNING::ASSIMP:: MODEL WITHOUT TRIANGLES -> NOTHING TO DRAW: " << path << std::endl;
     }
 
-    // Every file that the importer opens, the model and any it names (such as a material library),
-    // passes the asset checks on what was really opened: no open waits on a FIFO, no device is read.
-    class CheckedIOSystem : public Assimp::DefaultIOSystem {
+    // A scene that the importer returned whole; otherwise its error line is written.
+    static bool imported(const aiScene* scene, const Assimp::Importer& importer)
+    {
+        if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0 || scene->mRootNode == nullptr) {
+            std::cout << "ERROR::ASSIMP:: " << importer.GetErrorString() << std::endl;
+            return false;
+        }
+        return true;
+    }
+
+    // What the import of a model will cost, counted over rather than under.
+    struct ModelCost {
+        std::uint64_t faces = 0;           // after triangulation
+        std::uint64_t polygonCorners = 0;  // of the largest polygon
+        std::uint64_t groups = 0;          // objects, groups and material changes
+    };
+
+    // The line of a model beyond the budget; true when it is within.
+    static bool reportOverBudget(const std::string& path, const ModelCost& cost)
+    {
+        std::string over;
+        if (cost.faces > maxModelFaces)
+            over = std::to_string(maxModelFaces) + " faces";
+        else if (cost.polygonCorners > maxModelPolygonCorners)
+            over = std::to_string(maxModelPolygonCorners) + " corners a polygon";
+        else if (cost.groups > maxModelGroups)
+            over = std::to_string(maxModelGroups) + " objects, groups and materials";
+        if (!over.empty())
+            std::cout << "ERROR::ASSIMP:: " << path << " is over the budget of " << over << std::endl;
+        return over.empty();
+    }
+
+    // The model's OBJ text, split as the importer's reader splits it: a statement starts after a
+    // line end ("\n", "\r", "\f" or a zero byte). One that starts with "f", "l" or "p" is a face
+    // (one here, before its polygon is known); one that starts with "o", "g" or "u" begins an
+    // object, a group or a material, each of which costs the reader kilobytes and a search through
+    // all the others. A line that continues the one before (after a backslash) counts as a start
+    // of its own too: over, never under.
+    static ModelCost textCost(const std::vector<unsigned char>& text)
+    {
+        ModelCost cost;
+        bool statementStart = true;
+        for (unsigned char c : text) {
+            if (statementStart) {
+                if (c == 'f' || c == 'l' || c == 'p')
+                    ++cost.faces;
+                else if (c == 'o' || c == 'g' || c == 'u')
+                    ++cost.groups;
+            }
+            statementStart = c == '\n' || c == '\r' || c == '\f' || c == '\0';
+        }
+        return cost;
+    }
+
+    // The parsed faces: a polygon of n corners becomes n - 2 triangles, a point or a line stays one
+    // face.
+    static ModelCost parsedCost(const aiScene* scene)
+    {
+        ModelCost cost;
+        for (unsigned int m = 0; m < scene->mNumMeshes; ++m) {
+            const aiMesh* mesh = scene->mMeshes[m];
+            for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
+                std::uint64_t corners = mesh->mFaces[f].mNumIndices;
+                cost.faces += corners >= 3 ? corners - 2 : 1;
+                cost.polygonCorners = std::max(cost.polygonCorners, corners);
+            }
+        }
+        return cost;
+    }
+
+    // The importer's files: the model is served from the copy read and checked above, and nothing
+    // else is opened. A material library would be parsed whole though no material is used (a
+    // library of 50,000 names costs over a gigabyte), and the geometry does not need it.
+    class ModelFileSystem : public Assimp::DefaultIOSystem {
     public:
+        ModelFileSystem(const std::string& path, const AssetFileContents& file) : path(path), file(file) {}
+
         // The library's own test opens the file, which waits forever on a FIFO; a look suffices.
-        bool Exists(const char* file) const override
+        bool Exists(const char* name) const override
         {
             std::error_code error;
-            return std::filesystem::exists(file, error);
+            return std::filesystem::exists(name, error);
         }
 
-        Assimp::IOStream* Open(const char* file, const char* mode) override
+        Assimp::IOStream* Open(const char* name, const char* mode) override
         {
             std::string access(mode != nullptr ? mode : "rb");
-            if (access.find_first_of("wa+") != std::string::npos)
-                return nullptr;  // an import only reads
-            AssetFileState state = AssetFileState::Usable;
-            std::FILE* opened = openAssetFile(file, maxModelFileBytes, state);
-            return opened != nullptr ? new Stream(opened, file) : nullptr;
+            if (access.find_first_of("wa+") != std::string::npos || name == nullptr || path != name ||
+                file.state != AssetFileState::Usable)
+                return nullptr;  // an import only reads, and only the model
+            return new Assimp::MemoryIOStream(file.bytes.data(), file.bytes.size());
         }
 
     private:
-        // The library's own file stream, over a file opened here; it closes the file when deleted.
-        class Stream : public Assimp::DefaultIOStream {
-        public:
-            Stream(std::FILE* file, const std::string& name) : Assimp::DefaultIOStream(file, name) {}
-        };
+        std::string path;
+        const AssetFileContents& file;  // outlives the importer
     };
 
     // Depth first, a node's own meshes before its children. A mesh that two nodes reference is

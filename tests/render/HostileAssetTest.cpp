@@ -1,7 +1,8 @@
 // Every loader handed what it cannot safely read: a folder, a FIFO or an endless device in a file's
 // place, a file beyond the cap for its kind, an image whose header declares a picture too large for
-// memory or for the driver. Each must answer at once, within a small memory bound, with exactly the
-// line and the object that a missing file gives.
+// memory or for the driver (16-bit channels counted at two bytes), a sky box whose six faces are too
+// large together, a model beyond the budget of faces, polygon corners or groups. Each must answer at
+// once, within a small memory bound, with exactly the line and the object that a missing file gives.
 #include "render/AssetFile.h"
 #include "render/Cubemap.h"
 #include "render/FloatImage.h"
@@ -137,17 +138,18 @@ void appendChunk(std::vector<unsigned char>& png, const char* type, const std::v
 
 // A complete, valid PNG of black pixels, small on disk however large the picture it declares: a
 // decompression bomb, for a loader that decodes before it looks at the size.
-std::vector<unsigned char> blackPng(std::uint32_t width, std::uint32_t height, int channels)
+std::vector<unsigned char> blackPng(std::uint32_t width, std::uint32_t height, int channels, int bitDepth = 8)
 {
     const unsigned char colourType = channels == 1 ? 0 : channels == 3 ? 2 : 6;
     std::vector<unsigned char> header;
     appendBigEndian(header, width);
     appendBigEndian(header, height);
-    header.insert(header.end(), {8, colourType, 0, 0, 0});
+    header.insert(header.end(), {static_cast<unsigned char>(bitDepth), colourType, 0, 0, 0});
 
     std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     appendChunk(png, "IHDR", header);
-    std::uint64_t rowBytes = 1 + static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(channels);
+    std::uint64_t rowBytes =
+        1 + static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(channels) * (bitDepth / 8);
     appendChunk(png, "IDAT", zlibZeros(rowBytes * height));
     appendChunk(png, "IEND", {});
     return png;
@@ -159,11 +161,57 @@ void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A baseline JPEG of a few hundred bytes whose frame header declares `side` x `side` pixels: stb_image
+// reads the size from the header and would decode the whole picture from the little data there is.
+std::vector<unsigned char> jpegDeclaring(int side)
+{
+    std::vector<unsigned char> pixels(8 * 8 * 3, 128);
+    std::vector<unsigned char> jpeg;
+    stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<unsigned char>*>(context);
+            out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+        },
+        &jpeg, 8, 8, 3, pixels.data(), 90);
+    for (size_t i = 0; i + 8 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // start of frame: length, precision, height, width
+            jpeg[i + 5] = jpeg[i + 7] = static_cast<unsigned char>(side >> 8);
+            jpeg[i + 6] = jpeg[i + 8] = static_cast<unsigned char>(side & 0xFF);
+            break;
+        }
+    return jpeg;
+}
+
+// An OBJ text of `count` faces of `corners` corners each over three vertices, and no texture
+// coordinates (so a model that is read writes a warning a vertex).
+std::string objFaces(int count, int corners)
+{
+    std::string polygon = "f";
+    for (int i = 0; i < corners; ++i)
+        polygon += " " + std::to_string(1 + i % 3);
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i < count; ++i)
+        text += polygon + "\n";
+    return text;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The hostile cases
 
 enum class Kind { Shader, Texture, SkyFace, Brush, Model };
-enum class Hostile { Folder, Fifo, EndlessDevice, Oversize, Bomb, BeyondMemoryCap, BeyondDriverLimit };
+enum class Hostile {
+    Folder,
+    Fifo,
+    EndlessDevice,
+    Oversize,
+    Bomb,
+    BeyondMemoryCap,
+    SixteenBitBeyondMemoryCap,
+    BeyondDriverLimit,
+    OverFaceBudget,
+    OverPolygonBudget,
+    OverGroupBudget
+};
 
 struct HostileCase {
     Kind kind;
@@ -191,7 +239,11 @@ const char* hostileName(Hostile hostile)
     case Hostile::Oversize: return "Oversize";
     case Hostile::Bomb: return "Bomb";
     case Hostile::BeyondMemoryCap: return "BeyondMemoryCap";
+    case Hostile::SixteenBitBeyondMemoryCap: return "SixteenBitBeyondMemoryCap";
     case Hostile::BeyondDriverLimit: return "BeyondDriverLimit";
+    case Hostile::OverFaceBudget: return "OverFaceBudget";
+    case Hostile::OverPolygonBudget: return "OverPolygonBudget";
+    case Hostile::OverGroupBudget: return "OverGroupBudget";
     }
     return "";
 }
@@ -200,8 +252,10 @@ void PrintTo(const HostileCase& c, std::ostream* os) { *os << kindName(c.kind) <
 
 bool isImage(Kind kind) { return kind == Kind::Texture || kind == Kind::SkyFace || kind == Kind::Brush; }
 
-// Pictures only for images; the driver's limit only for what becomes a texture (the brush stays in
-// memory); FIFOs and devices only where the file system has them.
+// Pictures only for images; the driver's limit, and 8-bit decoding of a 16-bit file, only for what
+// becomes a texture (the brush stays in memory, and as floats its 16-bit file costs no more); the
+// budgets of faces, corners and groups only for models; FIFOs and devices only where the file
+// system has them.
 std::vector<HostileCase> hostileCases()
 {
     std::vector<HostileCase> cases;
@@ -216,8 +270,13 @@ std::vector<HostileCase> hostileCases()
             cases.push_back({kind, Hostile::Bomb});
             cases.push_back({kind, Hostile::BeyondMemoryCap});
         }
-        if (kind == Kind::Texture || kind == Kind::SkyFace)
+        if (kind == Kind::Texture || kind == Kind::SkyFace) {
+            cases.push_back({kind, Hostile::SixteenBitBeyondMemoryCap});
             cases.push_back({kind, Hostile::BeyondDriverLimit});
+        }
+        if (kind == Kind::Model)
+            for (Hostile budget : {Hostile::OverFaceBudget, Hostile::OverPolygonBudget, Hostile::OverGroupBudget})
+                cases.push_back({kind, budget});
     }
     return cases;
 }
@@ -462,11 +521,42 @@ protected:
             // Within the driver's limit, but 576 MB as RGBA bytes and as many as one float a pixel.
             writeBytes(path, blackPng(12000, 12000, 4));
             break;
+        case Hostile::SixteenBitBeyondMemoryCap: {
+            // Grey at 16 bits, decoded at two bytes a channel before it becomes one: just over the
+            // cap so counted (for a sky face, in the three channels it is converted to), half of it
+            // at one byte a channel.
+            std::uint64_t bytesPerPixel = kind == Kind::SkyFace ? 3 * 2 : 2;
+            std::uint32_t side = 1;
+            while (std::uint64_t(side) * side * bytesPerPixel <= maxDecodedImageBytes)
+                ++side;
+            writeBytes(path, blackPng(side, side, 1, 16));
+            break;
+        }
         case Hostile::BeyondDriverLimit: {
             // A single row one pixel wider than the driver takes: harmless to decode, refused by GL.
             int limit = integer(kind == Kind::SkyFace ? GL_MAX_CUBE_MAP_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE);
             std::vector<unsigned char> row(static_cast<size_t>(limit) + 1, 128);
             stbi_write_png(path.c_str(), limit + 1, 1, 1, row.data(), limit + 1);
+            break;
+        }
+        case Hostile::OverFaceBudget: {
+            // Polygons of as many corners as allowed, and enough of them that their triangles are one
+            // over the budget.
+            const int corners = static_cast<int>(maxModelPolygonCorners);
+            const int count = static_cast<int>(maxModelFaces / (corners - 2) + 1);
+            dir.write("hostile/model.obj", objFaces(count, corners));
+            break;
+        }
+        case Hostile::OverPolygonBudget:
+            dir.write("hostile/model.obj", objFaces(1, static_cast<int>(maxModelPolygonCorners) + 1));
+            break;
+        case Hostile::OverGroupBudget: {
+            // A face in each of one object too many; every new object costs the importer a search
+            // through all the others.
+            std::string text = objFaces(0, 3);
+            for (std::uint64_t i = 0; i <= maxModelGroups; ++i)
+                text += "o part" + std::to_string(i) + "\nf 1 2 3\n";
+            dir.write("hostile/model.obj", text);
             break;
         }
         }
@@ -602,12 +692,17 @@ TEST_F(LoaderLineTest, ModelWithNothingToDrawNamesItsFile)
     }
 }
 
-// A model names its material library itself; a library that cannot be read safely is passed over
-// like a missing one, and the geometry still arrives.
-TEST_F(LoaderLineTest, MaterialLibraryThatCannotBeReadIsPassedOver)
+// A model names its material library itself. The geometry needs none, so none is read: not one
+// that cannot be read safely, nor one whose names alone cost the importer gigabytes; the geometry
+// still arrives.
+TEST_F(LoaderLineTest, MaterialLibraryIsPassedOver)
 {
-    std::vector<std::string> libraries = {"folder.mtl"};
+    std::vector<std::string> libraries = {"folder.mtl", "names.mtl"};
     std::filesystem::create_directory(dir.path("hostile/folder.mtl"));
+    std::string names;
+    for (int i = 0; i < 50000; ++i)
+        names += "newmtl m" + std::to_string(i) + "\n";
+    dir.write("hostile/names.mtl", names);
 #ifdef __linux__
     libraries.push_back("fifo.mtl");
     ASSERT_EQ(mkfifo(dir.path("hostile/fifo.mtl").c_str(), 0600), 0);
@@ -622,4 +717,44 @@ TEST_F(LoaderLineTest, MaterialLibraryThatCannotBeReadIsPassedOver)
         EXPECT_EQ(outcome.object, "meshes 1");
         EXPECT_EQ(outcome.output.find("ERROR::ASSIMP"), std::string::npos) << outcome.output;
     }
+}
+
+// The six headers of a sky box are all read before any face is decoded. Six faces that each keep to
+// the cap for one image but are too large together (more than this machine's GL takes as one cube
+// map) are refused, each with the line of a missing face, and nothing is decoded.
+TEST_F(LoaderLineTest, SkyBoxBeyondItsBudgetIsRefusedBeforeAnyDecode)
+{
+    int side = 1;
+    while (std::uint64_t(side + 1) * std::uint64_t(side + 1) * 3 <= maxDecodedImageBytes)
+        ++side;
+    ASSERT_GT(6 * std::uint64_t(side) * std::uint64_t(side) * 3, maxDecodedCubemapBytes);
+    std::string lines;
+    for (const char* face : kFaceFiles) {
+        writeBytes(dir.path(std::string("hostile/") + face), jpegDeclaring(side));
+        lines += "Failed to load texture!\n";
+    }
+    Outcome sky = runGuarded(
+        window, [&] { return runLoader(dir, Kind::SkyFace, "hostile"); }, "a sky box beyond its budget", dir.path(""));
+    EXPECT_EQ(sky.output, lines);
+    EXPECT_EQ(sky.object, "cube map made, face widths 0 0 0 0 0 0");
+}
+
+// A face that its header rules out is reported before any face is decoded: here before the first
+// face, whose header is fine but whose pixels cannot be decoded.
+TEST_F(LoaderLineTest, SkyBoxFaceRuledOutByItsHeaderIsReportedFirst)
+{
+    std::vector<unsigned char> broken = smallPng();
+    for (size_t i = 0; i + 4 < broken.size(); ++i)
+        if (std::string(broken.begin() + i, broken.begin() + i + 4) == "IDAT") {
+            broken[i + 4] = 0;  // the compressed stream's header no longer checks
+            break;
+        }
+    writeBytes(dir.path("hostile/posx.jpg"), broken);
+    std::vector<unsigned char> wide(4 * 2 * 3, 90);
+    const std::string negx = dir.path("hostile/negx.jpg");
+    stbi_write_jpg(negx.c_str(), 4, 2, 3, wide.data(), 90);
+
+    Outcome sky = runLoader(dir, Kind::SkyFace, "hostile");
+    EXPECT_EQ(sky.output, "Cube map face is not square: " + negx + " is 4 x 2\nFailed to load texture!\n");
+    EXPECT_EQ(sky.object, "cube map made, face widths 0 0 4 4 4 4");
 }

@@ -22,7 +22,7 @@ const std::string kTexture = "Failed to load texture!";
 bool isMessage(const std::string& line)
 {
     return line.rfind("ERROR::", 0) == 0 || line.rfind("WARNING::", 0) == 0 || line == kTexture ||
-           line.rfind("Cube map ", 0) == 0;
+           line.rfind("Cube map ", 0) == 0 || line.rfind("Layout file ", 0) == 0;
 }
 
 bool takesLog(const std::string& line) { return line == kVertex || line == kFragment || line == kLink; }

@@ -1,10 +1,19 @@
 // The real program on a copy of its assets with one file missing or corrupted: it writes exactly
 // the lines that file's loader owes, as the in-process table finds, runs on with what it has, and
 // still ends with exit code 0 when "Quit application" is clicked. One row of each kind of loader.
+// Then what the program meets outside its assets: a layout file that would block or swamp the GUI
+// library's read, and a standard output whose reader has gone.
 #include "support/BadAssets.h"
 #include "support/SettingsWindowDriver.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -39,3 +48,84 @@ INSTANTIATE_TEST_SUITE_P(OneOfEachLoader, BadAssetsInTheProgram,
                                            badAssetRow("textures/T_Car_D.png", "corrupted"),
                                            badAssetRow("models/car.obj", "missing")),
                          [](const ::testing::TestParamInfo<BadAsset>& info) { return caseName(info.param); });
+
+namespace {
+
+struct HostileLayout {
+    const char* name;
+    std::function<void(const std::filesystem::path& file)> place;
+    const char* reason;
+};
+
+void PrintTo(const HostileLayout& layout, std::ostream* out) { *out << layout.name; }
+
+class HostileLayoutFile : public ::testing::TestWithParam<HostileLayout> {};
+
+} // namespace
+
+// The settings window's first frame is where the library reads its layout: the program must come
+// through it, keep drawing, and end on the window manager's close request.
+TEST_P(HostileLayoutFile, LeavesTheProgramResponsive)
+{
+    XServer server;
+    ASSERT_TRUE(server.ok());
+    Sandbox sandbox;
+    GetParam().place(sandbox.runDir() / "imgui.ini");
+
+    ProgramRun program(server, sandbox.runDir());
+    ASSERT_TRUE(program.waitForWindow(120s));
+    ASSERT_TRUE(program.waitForFrames(2, 120s));
+    program.tapKey(XK_Escape);
+    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return findQuitButton(s).x1 > 0; }, 120s))
+        << "the settings window never showed";
+    EXPECT_TRUE(program.waitForFrames(2, 120s)) << "the frames stopped";
+    program.requestClose();
+    ProgramResult result = program.wait(120s);
+    EXPECT_TRUE(result.finished) << "the close request was not handled";
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "Layout file imgui.ini " + std::string(GetParam().reason) +
+                                 ": the settings window's layout is neither read nor saved\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, HostileLayoutFile,
+    ::testing::Values(
+        // Opening it to read would wait for a writer forever.
+        HostileLayout{"Fifo", [](const std::filesystem::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); },
+                      "is not a regular file"},
+        // A gigabyte of nothing, which takes no disk: read whole, it froze the frames for seconds.
+        HostileLayout{"Gigabyte",
+                      [](const std::filesystem::path& f) {
+                          std::ofstream(f, std::ios::binary).put('\n');
+                          std::filesystem::resize_file(f, std::uintmax_t(1) << 30);
+                      },
+                      "is larger than 1048576 bytes"}),
+    [](const ::testing::TestParamInfo<HostileLayout>& info) { return info.param.name; });
+
+// Standard output is a pipe whose reader has gone (as in `kelvarin | head -c0`), and a missing
+// texture makes the program write a line to it: the line is lost, the program is not.
+TEST(ClosedStandardOutput, CostsTheLinesNotTheProgram)
+{
+    XServer server;
+    ASSERT_TRUE(server.ok());
+    Sandbox sandbox;
+    sandbox.removeAsset("textures/T_Car_D.png");
+    // The pipe is a FIFO opened for reading and writing, then for writing, then its reader closed:
+    // no reader is left before the program starts, whatever the timing.
+    const std::filesystem::path launcher = sandbox.runDir().parent_path() / "closed-output.sh";
+    std::ofstream(launcher) << "#!/bin/sh\n"
+                               "mkfifo ../closed-output\n"
+                               "exec 3<>../closed-output 1>../closed-output 3<&-\n"
+                               "rm ../closed-output\n"
+                               "exec \"$KELVARIN\"\n";
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+
+    ProgramRun program(server, sandbox.runDir(), launcher.string(), {"KELVARIN=" KELVARIN_EXECUTABLE});
+    ASSERT_TRUE(program.waitForWindow(120s));
+    EXPECT_TRUE(program.waitForFrames(3, 120s)) << "the program did not run on";
+    program.requestClose();
+    ProgramResult result = program.wait(120s);
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "");  // standard error: nothing
+}
