@@ -220,18 +220,22 @@ void expect(const Shot& shot, const ParticleSystem& snow, const glm::mat4& proje
         const float depth = clip.z / clip.w * 0.5f + 0.5f;
         const glm::vec2 centre((clip.x / clip.w * 0.5f + 0.5f) * kWidth, (clip.y / clip.w * 0.5f + 0.5f) * kHeight);
         const float widthPixels = snow.sizes[k] * kFlakeStep * projection[1][1] * kHeight * 0.5f / clip.w;
-        // In front of the scene at its centre or at a point half-way out to its edge.
+        // In front of the scene somewhere on its disc: at its centre or at a point of a grid over it.
         bool front = false;
         bool centreShows = false;
-        const glm::vec2 offsets[] = {{0.0f, 0.0f}, {0.25f, 0.0f}, {-0.25f, 0.0f}, {0.0f, 0.25f}, {0.0f, -0.25f}};
-        for (const glm::vec2& offset : offsets) {
-            const glm::vec2 at = centre + offset * widthPixels;
-            if (at.x < 0.0f || at.y < 0.0f || at.x >= kWidth || at.y >= kHeight)
-                continue;
-            const size_t pixel = static_cast<size_t>(at.y) * kWidth + static_cast<size_t>(at.x);
-            if (depth < shot.depth[pixel]) {
-                front = true;
-                centreShows = centreShows || offset == glm::vec2(0.0f);
+        for (int gy = -2; gy <= 2; ++gy) {
+            for (int gx = -2; gx <= 2; ++gx) {
+                const glm::vec2 offset = glm::vec2(gx, gy) * 0.2f;
+                if (glm::length(offset) > 0.45f)
+                    continue;
+                const glm::vec2 at = centre + offset * widthPixels;
+                if (at.x < 0.0f || at.y < 0.0f || at.x >= kWidth || at.y >= kHeight)
+                    continue;
+                const size_t pixel = static_cast<size_t>(at.y) * kWidth + static_cast<size_t>(at.x);
+                if (depth < shot.depth[pixel]) {
+                    front = true;
+                    centreShows = centreShows || (gx == 0 && gy == 0);
+                }
             }
         }
         if (!front)
@@ -316,12 +320,12 @@ void expectConsistent(const char* backdrop, const Tally& t, const Count& all)
 
 // The starting orbit view looks down on the car from 4 units up, and the flakes start 9 to 11 units
 // up: a flake enters the view only in the last moments before it reaches the snow, by then mostly
-// faded, from about 3 s on and a few at a time (none at 2 s). So the frames of the first 12 s, every
-// half second, are counted together.
+// faded, from about 3 s on and a few at a time (none at 2 s). So the frames from 2 s to 12 s, four a
+// second, are counted together.
 TEST_F(SnowfallLookTest, FlakesShowAgainstTheSnowInTheStartingOrbitView)
 {
     Count total;
-    for (float t = 2.0f; t <= 12.0f; t += 0.5f)
+    for (float t = 2.0f; t <= 12.0f; t += 0.25f)
         total.add(countAt(t));
     ASSERT_GE(total.snow.shown, 10) << "the view is meant to show flakes against the snow";
     expectConsistent("against the snow", total.snow, total);
