@@ -277,16 +277,13 @@ TEST_F(TrackBrush, PressesFullyUnderTheWheelsInAnyHeadingAndFallsSmoothly)
 // Snow flake
 // ---------------------------------------------------------------------------------------------
 
-TEST(SnowFlake, IsWhiteWithAlphaFadingToClearAtTheEdge)
+TEST(SnowFlake, AlphaFadesFromOpaqueToClearAtTheEdgeAndIsRound)
 {
     Pixels flake = readPixels("T_SnowParticle_01_D.png");
     ASSERT_EQ(flake.channels, 4);
     int w = flake.width, h = flake.height;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            ASSERT_EQ(flake.at(x, y, 0), 255);
-            ASSERT_EQ(flake.at(x, y, 1), 255);
-            ASSERT_EQ(flake.at(x, y, 2), 255);
             bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
             if (border) {
                 ASSERT_EQ(flake.at(x, y, 3), 0) << x << ", " << y;
@@ -300,4 +297,31 @@ TEST(SnowFlake, IsWhiteWithAlphaFadingToClearAtTheEdge)
     int r = w / 4;
     int d = static_cast<int>(std::lround(r / std::sqrt(2.0)));
     EXPECT_NEAR(flake.at(w / 2 + r, h / 2, 3), flake.at(w / 2 + d, h / 2 + d, 3), 12);
+}
+
+// The colour is the flake's look against bright snow: light in the middle, darkening smoothly to a
+// cold blue-grey rim that outlines it, with no step that filtering would show as a ring.
+TEST(SnowFlake, ShadesFromALightMiddleToAColdBlueGreyRim)
+{
+    Pixels flake = readPixels("T_SnowParticle_01_D.png");
+    ASSERT_EQ(flake.channels, 4);
+    auto brightness = [&](int x, int y) {
+        return 0.299 * flake.at(x, y, 0) + 0.587 * flake.at(x, y, 1) + 0.114 * flake.at(x, y, 2);
+    };
+    int w = flake.width, h = flake.height;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            ASSERT_GE(flake.at(x, y, 2), flake.at(x, y, 1)) << "blue the strongest, " << x << ", " << y;
+            ASSERT_GE(flake.at(x, y, 1), flake.at(x, y, 0)) << "then green, " << x << ", " << y;
+        }
+    }
+    const double middle = brightness(w / 2, h / 2);
+    const double rim = brightness(w - 1, h / 2);
+    EXPECT_GT(middle, 190.0) << "a light middle";
+    EXPECT_LT(rim, middle - 50.0) << "a rim that shows on white";
+    EXPECT_GT(rim, 100.0) << "a rim that stays snow, not soot";
+    for (int x = w / 2; x + 1 < w; ++x) {
+        EXPECT_LE(brightness(x + 1, h / 2), brightness(x, h / 2) + 0.5) << "column " << x;
+        EXPECT_LT(brightness(x, h / 2) - brightness(x + 1, h / 2), 12.0) << "column " << x;
+    }
 }
