@@ -66,12 +66,6 @@ bool enterFolderBesideAssets()
     return !error;
 }
 
-fs::path testDataFile(const std::string& relative)
-{
-    const fs::path dir = nearestFolderHolding(fs::path("tests") / relative);
-    return (dir.empty() ? fs::path(KELVARIN_SOURCE_DIR) : dir) / "tests" / relative;
-}
-
 std::string shellCommand(const std::vector<std::string>& words, bool discardErrors)
 {
     std::string command;

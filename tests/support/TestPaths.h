@@ -18,10 +18,6 @@ std::filesystem::path testAssetsDir();
 // else the source tree's tests/. False when neither can be entered.
 bool enterFolderBesideAssets();
 
-// A file of the project's tests/ folder that a test reads (reference copies, fixtures): found
-// below the test program's folder or one of its parents, else in the source tree.
-std::filesystem::path testDataFile(const std::string& relative);
-
 // A command line for std::system that runs `words` (the program first) as they are, quoted for the
 // platform's shell (sh, or cmd on Windows); discardErrors sends the program's standard error away.
 std::string shellCommand(const std::vector<std::string>& words, bool discardErrors = false);
