@@ -63,7 +63,7 @@ std::string typeName(GLenum type)
     }
 }
 
-// A message that says the program relies on what the specification does not promise.
+// A message that says a call is an error, or works only on some drivers: one that strict drivers may refuse.
 bool isFault(const DebugMessage& message)
 {
     return message.type == kTypeError || message.type == kTypeDeprecated || message.type == kTypeUndefined ||

@@ -98,16 +98,6 @@ protected:
         glGenerateMipmap(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-    std::vector<unsigned char> heightMapBytes(size_t index)
-    {
-        std::vector<unsigned char> bytes(512 * 512);
-        glBindTexture(GL_TEXTURE_2D, terrainScene().heightMaps[index]);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, bytes.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        return bytes;
-    }
     void setTraceMap(size_t index, float (*valueAt)(int x, int y))
     {
         const TraceMap& map = terrainScene().traceMaps[index];

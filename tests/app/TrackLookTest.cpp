@@ -25,12 +25,7 @@ protected:
     // and z of that texel's centre (the middle chunk is centred on the origin at start).
     glm::vec2 highestSnow()
     {
-        std::vector<unsigned char> bytes(512 * 512);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glBindTexture(GL_TEXTURE_2D, terrainScene().heightMaps[4]);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, bytes.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        const std::vector<unsigned char> bytes = heightMapBytes(4);
         const size_t top = static_cast<size_t>(std::max_element(bytes.begin(), bytes.end()) - bytes.begin());
         EXPECT_GT(bytes[top], 200) << "a height map with no hill to stand on";
         // Column c runs along world x and row r along world z, 0.1 units a texel.

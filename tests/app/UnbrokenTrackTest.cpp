@@ -1,7 +1,7 @@
 // The track at any frame rate: the same drive stepped at 60 and at 3 frames a second leaves the
 // snow fully pressed wherever the wheels went, also across a chunk border, with every texture
-// mirroring its map, and walls without scallops; a jump longer than a chunk leaves the ground it skipped untouched, and the
-// first frame presses only under the car.
+// mirroring its map, and walls without scallops; a jump longer than a chunk leaves the ground it
+// skipped untouched, and the first frame presses only under the car.
 #include "AppTest.h"
 
 #include <algorithm>
