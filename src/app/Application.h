@@ -104,10 +104,7 @@ private:
         AssetFileState state = inspectAssetFile(io.IniFilename, maxLayoutFileBytes);
         if (state != AssetFileState::NotRegular && state != AssetFileState::TooLarge)
             return;
-        std::cout << "Layout file " << io.IniFilename
-                  << (state == AssetFileState::NotRegular ? " is not a regular file"
-                                                          : " is larger than " + std::to_string(maxLayoutFileBytes) +
-                                                                " bytes")
+        std::cout << "Layout file " << assetFileRefusal(io.IniFilename, state, maxLayoutFileBytes)
                   << ": the settings window's layout is neither read nor saved" << std::endl;
         io.IniFilename = nullptr;
     }

@@ -28,6 +28,19 @@ inline constexpr std::uintmax_t maxLayoutFileBytes = std::uintmax_t(1) << 20;  /
 
 enum class AssetFileState { Usable, Missing, NotRegular, TooLarge, Unreadable };
 
+// The words after a refused file's path that say why: "<path> is not a regular file".
+inline std::string assetFileRefusal(const std::string& path, AssetFileState state, std::uintmax_t maxBytes)
+{
+    switch (state) {
+    case AssetFileState::Usable: break;
+    case AssetFileState::Missing: return path + " does not exist";
+    case AssetFileState::NotRegular: return path + " is not a regular file";
+    case AssetFileState::TooLarge: return path + " is larger than " + std::to_string(maxBytes) + " bytes";
+    case AssetFileState::Unreadable: return path + " cannot be read";
+    }
+    return path;
+}
+
 // A look at the path that opens nothing, so that no device or FIFO is ever opened through it.
 inline AssetFileState inspectAssetFile(const std::string& path, std::uintmax_t maxBytes)
 {

@@ -57,11 +57,7 @@ private:
     {
         AssetFileContents file = readAssetFile(path, maxModelFileBytes);
         if (file.state == AssetFileState::NotRegular || file.state == AssetFileState::TooLarge) {
-            std::cout << "ERROR::ASSIMP:: " << path
-                      << (file.state == AssetFileState::NotRegular ? " is not a regular file"
-                                                                   : " is larger than " +
-                                                                         std::to_string(maxModelFileBytes) + " bytes")
-                      << std::endl;
+            std::cout << "ERROR::ASSIMP:: " << assetFileRefusal(path, file.state, maxModelFileBytes) << std::endl;
             return;
         }
         // A missing or unreadable file is left to the importer, which reports it in its own words.
