@@ -8,6 +8,7 @@
 #include "app/Programs.h"
 #include "app/Scene.h"
 #include "app/SettingsWindow.h"
+#include "app/StartupPhases.h"
 #include "render/AssetFile.h"
 
 #include <glad/gl.h>
@@ -24,11 +25,13 @@ public:
     explicit Application(GLFWwindow* window) : window(window)
     {
         setupGui(window);
+        startupPhases.End(StartupPhase::Gui);
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.26f, 0.46f, 0.98f, 1.0f);
         programs.emplace();
+        startupPhases.End(StartupPhase::Shaders);
         setCameraMode(2);
-        scene.emplace();
+        scene.emplace(startupPhases);
         scene->terrainScene.setUpLighting();
     }
 
@@ -88,6 +91,7 @@ public:
     }
 
     GLFWwindow* window;
+    StartupPhases startupPhases;  // what each kind of start-up work took
     std::optional<Programs> programs;
     std::optional<Scene> scene;
 

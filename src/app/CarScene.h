@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/FrameView.h"
+#include "app/StartupPhases.h"
 #include "app/Sun.h"
 #include "render/Material.h"
 #include "render/Model.h"
@@ -15,7 +16,12 @@ struct CarScene {
     Model carModel{"../assets/models/car.obj"};
     BasicMaterial carMaterial;
 
-    CarScene() { carMaterial.diffuseMap = loadTexture("../assets/textures/T_Car_D.png"); }
+    explicit CarScene(StartupPhases& startup)
+    {
+        startup.End(StartupPhase::Models);
+        carMaterial.diffuseMap = loadTexture("../assets/textures/T_Car_D.png");
+        startup.End(StartupPhase::Images);
+    }
 
     void draw(const Shader& basicProgram, const FrameView& frame, const Transform& carTransform,
               const glm::vec3& ambientColor)

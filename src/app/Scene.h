@@ -4,11 +4,19 @@
 #include "app/CarScene.h"
 #include "app/SkyboxScene.h"
 #include "app/SnowScene.h"
+#include "app/StartupPhases.h"
 #include "app/TerrainScene.h"
 
 struct Scene {
+    // Each part charges the time of its steps to their kinds of work in `startup`.
+    explicit Scene(StartupPhases& startup)
+        : terrainScene(startup), carScene(startup), snowScene(terrainScene.terrain.GetSize().x, startup),
+          skyboxScene(startup)
+    {
+    }
+
     TerrainScene terrainScene;
     CarScene carScene;
-    SnowScene snowScene{terrainScene.terrain.GetSize().x};
+    SnowScene snowScene;
     SkyboxScene skyboxScene;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/FrameView.h"
+#include "app/StartupPhases.h"
 #include "render/Cubemap.h"
 #include "render/Material.h"
 #include "render/Model.h"
@@ -17,10 +18,12 @@ struct SkyboxScene {
     Model cubeModel{"../assets/models/cube.obj"};
     SkyboxMaterial skyboxMaterial;
 
-    SkyboxScene()
+    explicit SkyboxScene(StartupPhases& startup)
     {
+        startup.End(StartupPhase::Models);
         skyboxMaterial.cubeMap = loadCubemap("../assets/textures/skyboxes/Snow/");
         skyboxTransform.setLocalScale(glm::vec3(10000.0f, 10000.0f, 10000.0f));
+        startup.End(StartupPhase::Images);
     }
 
     void draw(const Shader& skyboxProgram, const FrameView& frame)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/FrameView.h"
+#include "app/StartupPhases.h"
 #include "app/Sun.h"
 #include "render/FloatImage.h"
 #include "render/Material.h"
@@ -58,16 +59,18 @@ struct TerrainScene {
     TerrainPassSavings savings;
     std::optional<glm::vec3> previousCarPosition;  // where the last frame pressed the track, once there was one
 
-    TerrainScene()
-        : planeMesh(generatePlane(planeCellsX, planeCellsZ, planeCellSize)),
+    // Each step charges its time to its kind of work in `startup`.
+    explicit TerrainScene(StartupPhases& startup)
+        : planeMesh(makePlane(startup)),
           chunkSize(glm::vec2(static_cast<float>(planeCellsX), static_cast<float>(planeCellsZ)) * planeCellSize),
           terrain(chunkColumns, chunkRows, &planeMesh, chunkSize),
-          terrainMaterial(makeTerrainMaterial()),
-          heightMaps(makeHeightMaps(terrain.GetChunks().size())),
-          traceMaps(makeTraceMaps(terrain.GetChunks().size())),
-          brushImage(loadFloatImage("../assets/textures/T_Brush_02_DP.png", 1)),
+          terrainMaterial(makeTerrainMaterial(startup)),
+          heightMaps(makeHeightMaps(terrain.GetChunks().size(), startup)),
+          traceMaps(makeTraceMaps(terrain.GetChunks().size(), startup)),
+          brushImage(loadBrushImage(startup)),
           brush(glm::vec2(5.0f, 5.0f), glm::ivec2(brushImage.width, brushImage.height), brushImage.data)
     {
+        startup.End(StartupPhase::PlaneAndPatches);  // the patches and their ranges
     }
 
     // The terrain keeps the plane's address.
@@ -160,7 +163,14 @@ struct TerrainScene {
     }
 
 private:
-    static BasicMaterial makeTerrainMaterial()
+    static Mesh makePlane(StartupPhases& startup)
+    {
+        Mesh plane = generatePlane(planeCellsX, planeCellsZ, planeCellSize);
+        startup.End(StartupPhase::PlaneAndPatches);
+        return plane;
+    }
+
+    static BasicMaterial makeTerrainMaterial(StartupPhases& startup)
     {
         BasicMaterial material;
         material.specularColor = glm::vec3(0.1f, 0.1f, 0.1f);
@@ -168,23 +178,33 @@ private:
         material.tiling = glm::vec2(5.0f, 5.0f);
         material.normalMap = loadTexture("../assets/textures/T_Snow_01_N.png");
         material.heightMapResolution = glm::vec2(512.0f, 512.0f);  // the size generateHeightmap makes
+        startup.End(StartupPhase::Images);
         return material;
     }
 
     // All alike (one seed), but each chunk owns its texture.
-    static std::vector<unsigned int> makeHeightMaps(size_t count)
+    static std::vector<unsigned int> makeHeightMaps(size_t count, StartupPhases& startup)
     {
         std::vector<unsigned int> maps;
         for (size_t i = 0; i < count; ++i)
             maps.push_back(generateHeightmap(8.0f, 0, 0, 512));
+        startup.End(StartupPhase::HeightMaps);
         return maps;
     }
 
-    static std::vector<TraceMap> makeTraceMaps(size_t count)
+    static std::vector<TraceMap> makeTraceMaps(size_t count, StartupPhases& startup)
     {
         std::vector<TraceMap> maps;
         for (size_t i = 0; i < count; ++i)
             maps.push_back(TraceMap(traceMapResolution));
+        startup.End(StartupPhase::TraceMaps);
         return maps;
+    }
+
+    static FloatImage loadBrushImage(StartupPhases& startup)
+    {
+        FloatImage image = loadFloatImage("../assets/textures/T_Brush_02_DP.png", 1);
+        startup.End(StartupPhase::Images);
+        return image;
     }
 };
