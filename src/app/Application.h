@@ -13,11 +13,24 @@
 
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
+#include <glm/glm.hpp>
 #include <imgui.h>
 
 #include <iostream>
 #include <optional>
 #include <string>
+
+// The clear colour: the sky behind the scene.
+inline const glm::vec4 skyColour(0.26f, 0.46f, 0.98f, 1.0f);
+
+// Once the context is current and GL is loaded: the window shows the sky colour through the set-up
+// rather than black, the first sign that the program has started.
+inline void showSkyColour(GLFWwindow* window)
+{
+    glClearColor(skyColour.r, skyColour.g, skyColour.b, skyColour.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glfwSwapBuffers(window);
+}
 
 class Application {
 public:
@@ -27,12 +40,22 @@ public:
         setupGui(window);
         startupPhases.End(StartupPhase::Gui);
         glEnable(GL_DEPTH_TEST);
-        glClearColor(0.26f, 0.46f, 0.98f, 1.0f);
+        glClearColor(skyColour.r, skyColour.g, skyColour.b, skyColour.a);
         programs.emplace();
         startupPhases.End(StartupPhase::Shaders);
         setCameraMode(2);
         scene.emplace(startupPhases);
         scene->terrainScene.setUpLighting();
+
+        // Every frame leaves unit 0 holding the sky's cube map and the snow flake image, which the
+        // terrain program's colour-map sampler, set by no one and never read, points at; the first
+        // frame finds them there as well. The driver compiles a program's shaders for the images
+        // its samplers see, so a first frame that found none there would have the terrain's
+        // shaders compiled again in the second: with no shader cache on disk yet, a stall after
+        // the first picture.
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, scene->skyboxScene.skyboxMaterial.cubeMap);
+        glBindTexture(GL_TEXTURE_2D, scene->snowScene.particleMaterial.diffuseMap);
     }
 
     Application(const Application&) = delete;

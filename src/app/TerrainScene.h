@@ -177,17 +177,18 @@ private:
         material.shininess = 20.0f;
         material.tiling = glm::vec2(5.0f, 5.0f);
         material.normalMap = loadTexture("../assets/textures/T_Snow_01_N.png");
-        material.heightMapResolution = glm::vec2(512.0f, 512.0f);  // the size generateHeightmap makes
+        material.heightMapResolution = glm::vec2(static_cast<float>(heightmapResolution));  // what the maps hold
         startup.End(StartupPhase::Images);
         return material;
     }
 
-    // All alike (one seed), but each chunk owns its texture.
+    // All alike (one seed), so their pixels are computed once; each chunk owns its texture.
     static std::vector<unsigned int> makeHeightMaps(size_t count, StartupPhases& startup)
     {
+        const std::vector<unsigned char> pixels = heightmapPixels(8.0f, 0, 0, 512);
         std::vector<unsigned int> maps;
         for (size_t i = 0; i < count; ++i)
-            maps.push_back(generateHeightmap(8.0f, 0, 0, 512));
+            maps.push_back(uploadHeightmap(pixels));
         startup.End(StartupPhase::HeightMaps);
         return maps;
     }

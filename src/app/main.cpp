@@ -37,6 +37,7 @@ int main()
         glfwTerminate();
         return -1;
     }
+    showSkyColour(window);
 
     glfwSetFramebufferSizeCallback(window, framebufferSizeCallback);
     glfwSetKeyCallback(window, keyCallback);

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
+inline constexpr int heightmapResolution = 512;  // pixels along each side of every height map
+
 // Bytes below 0 or above 255 saturate rather than wrap, so a peak never turns into a pit.
 inline unsigned char heightmapByte(double value)
 {
@@ -26,7 +28,7 @@ inline unsigned char heightmapByte(double value)
 // each step is kept as it is, since it decides which pixels of the edge band round down.
 inline std::vector<unsigned char> heightmapPixels(float frequency, int seed, int minValue, int maxValue)
 {
-    const int resolution = 512;
+    const int resolution = heightmapResolution;
     PerlinNoise noise(static_cast<std::uint32_t>(seed));
     const float step = frequency / static_cast<float>(resolution);
 
@@ -60,19 +62,25 @@ inline std::vector<unsigned char> heightmapPixels(float frequency, int seed, int
     return pixels;
 }
 
-// Leaves the new texture bound to GL_TEXTURE_2D on the active unit; the caller keeps the name.
-inline unsigned int generateHeightmap(float frequency, int seed, int minValue, int maxValue)
+// A new height-map texture of pixels that heightmapPixels made, so that maps alike are computed once;
+// leaves it bound to GL_TEXTURE_2D on the active unit, and the caller keeps the name.
+inline unsigned int uploadHeightmap(const std::vector<unsigned char>& pixels)
 {
-    const std::vector<unsigned char> pixels = heightmapPixels(frequency, seed, minValue, maxValue);
-
     unsigned int texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, 512, 512, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, heightmapResolution, heightmapResolution, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return texture;
+}
+
+// Leaves the new texture bound to GL_TEXTURE_2D on the active unit; the caller keeps the name.
+inline unsigned int generateHeightmap(float frequency, int seed, int minValue, int maxValue)
+{
+    return uploadHeightmap(heightmapPixels(frequency, seed, minValue, maxValue));
 }
