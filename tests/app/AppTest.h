@@ -45,11 +45,11 @@ protected:
         app.emplace(window);
     }
 
-    // What the frame loop runs before it draws, with a clock that moved on by `seconds`.
+    // One update phase with a time step of `seconds`, as the frame loop runs it once its clock has
+    // moved on by that much. No GL call, so any thread may run it.
     void step(float seconds)
     {
         deltaTime = seconds;
-        processInput(window);
         app->update();
     }
 

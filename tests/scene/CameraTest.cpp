@@ -2,6 +2,9 @@
 // placements, and the view and projection matrices built from them.
 #include "scene/Camera.h"
 
+#include "app/FrameClock.h"
+#include "app/Input.h"
+
 #include "support/VectorNear.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +15,8 @@
 
 namespace {
 
-
 // The camera the program builds: at the origin, looking along +x.
-Camera makeCamera()
-{
-    return Camera(glm::vec3(0.0f), 0.0f, 0.0f, glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 1400.0f / 800.0f, 0.1f, 50.0f);
-}
+Camera makeCamera() { return startCamera(); }
 
 // Rows 0, 1 and 2 of a look-at matrix are right, up and -front. The stored up has no getter, but it is
 // what the view matrix is built from, so a wrong up shows here.
@@ -321,7 +320,8 @@ TEST(CameraMatrices, ProjectionIsRightHandedWithDepthFromMinusOneToOneAndFollows
     // The top of the view at a depth of 10, and its right edge through the aspect ratio.
     const float top = 10.0f * static_cast<float>(std::tan(22.5 * 3.14159265358979323846 / 180.0));
     EXPECT_NEAR(transformPoint(projection, glm::vec3(0, top, -10)).y, 1.0f, 1e-4f);
-    EXPECT_NEAR(transformPoint(projection, glm::vec3(top * 1.75f, 0, -10)).x, 1.0f, 1e-4f);
+    const float aspect = static_cast<float>(windowWidth) / static_cast<float>(windowHeight);
+    EXPECT_NEAR(transformPoint(projection, glm::vec3(top * aspect, 0, -10)).x, 1.0f, 1e-4f);
 
     camera.setFov(90.0f);
     EXPECT_NEAR(transformPoint(camera.getProjectionMatrix(), glm::vec3(0, 10, -10)).y, 1.0f, 1e-4f);
