@@ -123,8 +123,7 @@ TEST_F(FirstFramesTest, TheSecondFrameDrawsWithTheTexturesOfTheFirst)
     std::vector<std::vector<DrawState>> frames(3);
     for (std::vector<DrawState>& draws : frames) {
         DrawRecorder recorder(draws);
-        deltaTime = 1.0f / 60.0f;
-        app->update();
+        step(1.0f / 60.0f);
         app->render();
     }
     ASSERT_FALSE(frames[0].empty());
