@@ -101,10 +101,13 @@ struct TerrainScene {
         previousCarPosition = carPosition;
     }
 
+    // The terrain pass in the scene's lighting as it stands.
+    void draw(const Shader& planeProgram, const FrameView& frame) { draw(planeProgram, frame, lighting()); }
+
     // Every chunk gets its uniforms and its trace map's changes, drawn or not, so the program and
     // the textures end the pass as if every chunk had been drawn in full; what lies outside the view
     // is then left out of the draw.
-    void draw(const Shader& planeProgram, const FrameView& frame)
+    void draw(const Shader& planeProgram, const FrameView& frame, const FrameLighting& lighting)
     {
         planeProgram.use();
         const SnowDisplacementBounds displacement = snowDisplacementBounds(terrainMaterial.heightWeight);
@@ -120,10 +123,7 @@ struct TerrainScene {
             terrainMaterial.heightMap = heightMaps[i];
             terrainMaterial.Apply(planeProgram);
 
-            planeProgram.setVec3("light.direction", light.getForward());
-            planeProgram.setVec3("light.color", lightColor);
-            planeProgram.setVec3("viewPos", frame.viewPos);
-            planeProgram.setVec3("scene.ambientColor", ambientColor);
+            setLightingUniforms(planeProgram, lighting, frame.viewPos, ViewPosOrder::BeforeAmbient);
             planeProgram.setInt("traceMap", 4);
 
             uploadTraceMap(i);
@@ -158,6 +158,9 @@ struct TerrainScene {
         lightColor = glm::vec3(1.0f, 1.0f, 1.0f);
         ambientColor = glm::vec3(0.9198113f, 0.9400779f, 1.0f) * 0.3f;
     }
+
+    // The light of the lit passes as it stands, which the settings window may have changed.
+    FrameLighting lighting() const { return {light.getForward(), lightColor, ambientColor}; }
 
 private:
     static BasicMaterial makeTerrainMaterial()
