@@ -36,6 +36,13 @@ inline constexpr float planeCellSize = 0.1f;
 inline const glm::ivec2 traceMapResolution(1024, 1024);
 inline constexpr int terrainPatchCells = 16;  // cells along each side of a patch that is culled whole
 
+// Every chunk's height map is made with these. generateHeightmap clamps the maximum of 512 to a
+// byte's 255, so the maps span the whole byte; it is no size (heightmapSize is the maps' side).
+inline constexpr float heightmapFrequency = 8.0f;
+inline constexpr int heightmapSeed = 0;
+inline constexpr int heightmapMinValue = 0;
+inline constexpr int heightmapMaxValue = 512;
+
 // The work the terrain pass may leave out because it cannot change a pixel. Only tests turn these
 // off, to draw the same frames the long way and compare.
 struct TerrainPassSavings {
@@ -170,7 +177,7 @@ private:
         material.shininess = 20.0f;
         material.tiling = glm::vec2(5.0f, 5.0f);
         material.normalMap = loadTexture("../assets/textures/T_Snow_01_N.png");
-        material.heightMapResolution = glm::vec2(512.0f, 512.0f);  // the size generateHeightmap makes
+        material.heightMapResolution = glm::vec2(static_cast<float>(heightmapSize));
         return material;
     }
 
@@ -179,7 +186,7 @@ private:
     {
         std::vector<unsigned int> maps;
         for (size_t i = 0; i < count; ++i)
-            maps.push_back(generateHeightmap(8.0f, 0, 0, 512));
+            maps.push_back(generateHeightmap(heightmapFrequency, heightmapSeed, heightmapMinValue, heightmapMaxValue));
         return maps;
     }
 
