@@ -106,14 +106,16 @@ using FirstFramesTest = AppTest;
 
 TEST_F(FirstFramesTest, EveryChunkHasItsOwnHeightMapOfTheGeneratedBytes)
 {
-    const std::vector<unsigned char> generated = heightmapPixels(8.0f, 0, 0, 512);
+    const std::vector<unsigned char> generated =
+        heightmapPixels(heightmapFrequency, heightmapSeed, heightmapMinValue, heightmapMaxValue);
+    const size_t chunks = static_cast<size_t>(chunkColumns * chunkRows);
     std::set<unsigned int> names;
-    ASSERT_EQ(terrainScene().heightMaps.size(), 9u);
+    ASSERT_EQ(terrainScene().heightMaps.size(), chunks);
     for (size_t i = 0; i < terrainScene().heightMaps.size(); ++i) {
         names.insert(terrainScene().heightMaps[i]);
         EXPECT_TRUE(heightMapBytes(i) == generated) << "height map " << i;
     }
-    EXPECT_EQ(names.size(), 9u) << "a texture shared between chunks";
+    EXPECT_EQ(names.size(), chunks) << "a texture shared between chunks";
 }
 
 // A frame whose draws meet other textures than the frame before makes the driver compile the
