@@ -46,7 +46,8 @@ inline CubemapFiles readCubemapFiles(const std::string& directory, std::uint64_t
     files.directory = directory;
     std::uint64_t left = maxFileBytes;
     for (size_t i = 0; i < files.faces.size(); ++i) {
-        files.faces[i] = readImageFile(directory + cubemapFaces[i].fileName, std::min<std::uint64_t>(maxImageFileBytes, left));
+        const std::uint64_t maxFaceBytes = std::min<std::uint64_t>(maxImageFileBytes, left);
+        files.faces[i] = readImageFile(directory + cubemapFaces[i].fileName, maxFaceBytes);
         left -= files.faces[i].bytes.size();
     }
     return files;

@@ -243,11 +243,11 @@ inline std::optional<PngLayout> readPngLayout(const unsigned char* bytes, size_t
     // Room for one doubling of stb_image's buffer, which interlaced rows and a few spare bytes need.
     const std::uint64_t room = std::min(2 * png.rowBytes, maxDecodeBytes - picture);
     std::unique_ptr<char[]> inflated(new char[room]);  // left unwritten, so only what inflates is touched
-    const int roomInt = static_cast<int>(room);
+    const int roomSize = static_cast<int>(room);
     const int compressedSize = static_cast<int>(compressed.size());
-    const int inflatedSize = headerless
-                                 ? stbi_zlib_decode_noheader_buffer(inflated.get(), roomInt, compressed.data(), compressedSize)
-                                 : stbi_zlib_decode_buffer(inflated.get(), roomInt, compressed.data(), compressedSize);
+    const int inflatedSize =
+        headerless ? stbi_zlib_decode_noheader_buffer(inflated.get(), roomSize, compressed.data(), compressedSize)
+                   : stbi_zlib_decode_buffer(inflated.get(), roomSize, compressed.data(), compressedSize);
     if (inflatedSize < 0)
         return std::nullopt;  // corrupt, which stb_image refuses too, or more than the room
     png.inflatedBytes = std::uint64_t(inflatedSize);

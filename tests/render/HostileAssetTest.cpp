@@ -529,7 +529,8 @@ TEST(CraftedPngTest, RowsInflatingBeyondThePictureDecodeAsWell)
     int width = 0;
     int height = 0;
     int channels = 0;
-    unsigned char* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 0);
+    unsigned char* pixels =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 0);
     ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
     EXPECT_EQ(width * height, 1);
     stbi_image_free(pixels);
@@ -566,9 +567,9 @@ TEST_F(LoaderLineTest, ImageSwappedForAFifoAfterItsCheckLoadsFromTheCheckedBytes
         writeBytes(hostilePath(dir, kind, "hostile"), smallPng());
         Outcome untouched = runLoader(dir, kind, "hostile");
         beforeImageDecode = swapForFifo;
-        Outcome swapped = runGuarded(
-            window, [&] { return runLoader(dir, kind, "hostile"); }, std::string(kindName(kind)) + " swapped for a FIFO",
-            dir.path(""));
+        const std::string name = std::string(kindName(kind)) + " swapped for a FIFO";
+        Outcome swapped =
+            runGuarded(window, [&] { return runLoader(dir, kind, "hostile"); }, name, dir.path(""));
         beforeImageDecode = nullptr;
         EXPECT_EQ(swapped.object, untouched.object);
         EXPECT_EQ(swapped.output, untouched.output);

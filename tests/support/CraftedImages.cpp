@@ -150,7 +150,8 @@ Bytes zlibStored(const Bytes& data)
         stream.push_back(last ? 1 : 0);
         appendLittleEndian16(stream, static_cast<int>(length));
         appendLittleEndian16(stream, static_cast<int>(~length & 0xFFFF));
-        stream.insert(stream.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + length));
+        stream.insert(stream.end(), data.begin() + static_cast<long>(at),
+                      data.begin() + static_cast<long>(at + length));
         at += length;
     } while (at < data.size());
     appendBigEndian(stream, adler32(data));
@@ -170,10 +171,12 @@ std::uint64_t pngRowBytes(const PngSpec& spec)
     const int yStart[7] = {0, 0, 4, 0, 2, 0, 1};
     const int xStep[7] = {8, 8, 4, 4, 2, 2, 1};
     const int yStep[7] = {8, 8, 8, 4, 4, 2, 2};
+    auto count = [](std::uint64_t size, int start, int step) {
+        return (size - std::uint64_t(start) + std::uint64_t(step) - 1) / std::uint64_t(step);
+    };
     std::uint64_t total = 0;
     for (int pass = 0; pass < 7; ++pass)
-        total += rows((spec.width - std::uint64_t(xStart[pass]) + std::uint64_t(xStep[pass]) - 1) / std::uint64_t(xStep[pass]),
-                      (spec.height - std::uint64_t(yStart[pass]) + std::uint64_t(yStep[pass]) - 1) / std::uint64_t(yStep[pass]));
+        total += rows(count(spec.width, xStart[pass], xStep[pass]), count(spec.height, yStart[pass], yStep[pass]));
     return total;
 }
 
@@ -182,8 +185,9 @@ Bytes pngWithStream(const PngSpec& spec, const Bytes& stream)
     Bytes header;
     appendBigEndian(header, spec.width);
     appendBigEndian(header, spec.height);
-    header.insert(header.end(), {static_cast<unsigned char>(spec.bitDepth), static_cast<unsigned char>(spec.colourType),
-                                 0, 0, static_cast<unsigned char>(spec.interlaced ? 1 : 0)});
+    header.push_back(static_cast<unsigned char>(spec.bitDepth));
+    header.push_back(static_cast<unsigned char>(spec.colourType));
+    header.insert(header.end(), {0, 0, static_cast<unsigned char>(spec.interlaced ? 1 : 0)});
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     appendChunk(png, "IHDR", header);
     if (spec.colourType == 3)
@@ -196,14 +200,17 @@ Bytes pngWithStream(const PngSpec& spec, const Bytes& stream)
     }
     const size_t chunk = spec.chunkBytes == 0 ? stream.size() : spec.chunkBytes;
     for (size_t at = 0; at < stream.size(); at += chunk) {
-        const size_t length = std::min(chunk, stream.size() - at);
-        appendChunk(png, "IDAT", Bytes(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + length)));
+        const auto first = stream.begin() + static_cast<long>(at);
+        appendChunk(png, "IDAT", Bytes(first, first + static_cast<long>(std::min(chunk, stream.size() - at))));
     }
     appendChunk(png, "IEND", {});
     return png;
 }
 
-Bytes craftedPng(const PngSpec& spec) { return pngWithStream(spec, zlibZeros(pngRowBytes(spec) + spec.extraInflated)); }
+Bytes craftedPng(const PngSpec& spec)
+{
+    return pngWithStream(spec, zlibZeros(pngRowBytes(spec) + spec.extraInflated));
+}
 
 Bytes blackPng(std::uint32_t width, std::uint32_t height, int channels, int bitDepth)
 {
