@@ -3,7 +3,6 @@
 
 #include "app/FrameView.h"
 #include "app/SceneImages.h"
-#include "app/Sun.h"
 #include "render/Material.h"
 #include "render/Model.h"
 #include "render/Shader.h"
@@ -24,7 +23,7 @@ struct CarScene {
     }
 
     void draw(const Shader& basicProgram, const FrameView& frame, const Transform& carTransform,
-              const glm::vec3& ambientColor)
+              const FrameLighting& lighting)
     {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
@@ -33,10 +32,7 @@ struct CarScene {
         basicProgram.setMat4("view", frame.view);
         basicProgram.setMat4("model", carTransform.getModelMatrix());
         carMaterial.Apply(basicProgram);
-        basicProgram.setVec3("light.direction", light.getForward());
-        basicProgram.setVec3("light.color", lightColor);
-        basicProgram.setVec3("scene.ambientColor", ambientColor);
-        basicProgram.setVec3("viewPos", frame.viewPos);
+        setLightingUniforms(basicProgram, lighting, frame.viewPos, ViewPosOrder::AfterAmbient);
         carModel.Draw();
         glDisable(GL_CULL_FACE);
     }
