@@ -15,6 +15,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What loading one image may hold at once, its file's bytes and the decoder's buffers together:
