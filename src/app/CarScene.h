@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/FrameView.h"
+#include "app/SceneImages.h"
 #include "app/StartupPhases.h"
 #include "render/Material.h"
 #include "render/Model.h"
@@ -11,14 +12,16 @@
 
 #include <glad/gl.h>
 
+#include <utility>
+
 struct CarScene {
     Model carModel{"../assets/models/car.obj"};
     BasicMaterial carMaterial;
 
-    explicit CarScene(StartupPhases& startup)
+    CarScene(SceneImages& images, StartupPhases& startup)
     {
         startup.End(StartupPhase::Models);
-        carMaterial.diffuseMap = loadTexture("../assets/textures/T_Car_D.png");
+        carMaterial.diffuseMap = loadTexture(std::move(images.carDiffuse));
         startup.End(StartupPhase::Images);
     }
 

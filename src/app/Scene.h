@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/CarScene.h"
+#include "app/SceneImages.h"
 #include "app/SkyboxScene.h"
 #include "app/SnowScene.h"
 #include "app/StartupPhases.h"
@@ -10,13 +11,22 @@
 struct Scene {
     // Each part charges the time of its steps to their kinds of work in `startup`.
     explicit Scene(StartupPhases& startup)
-        : terrainScene(startup), carScene(startup), snowScene(terrainScene.terrain.GetSize().x, startup),
-          skyboxScene(startup)
+        : images(readImages(startup)), terrainScene(images, startup), carScene(images, startup),
+          snowScene(terrainScene.terrain.GetSize().x, images, startup), skyboxScene(images, startup)
     {
     }
 
+    SceneImages images;  // every image read and weighed first; each scene takes its own
     TerrainScene terrainScene;
     CarScene carScene;
     SnowScene snowScene;
     SkyboxScene skyboxScene;
+
+private:
+    static SceneImages readImages(StartupPhases& startup)
+    {
+        SceneImages images;
+        startup.End(StartupPhase::Images);
+        return images;
+    }
 };

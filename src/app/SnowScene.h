@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/FrameView.h"
+#include "app/SceneImages.h"
 #include "app/StartupPhases.h"
 #include "particles/ParticleSystem.h"
 #include "render/Material.h"
@@ -11,17 +12,19 @@
 
 #include <glm/glm.hpp>
 
+#include <utility>
+
 struct SnowScene {
     ParticleSystem particleSystem;
     ParticleMaterial particleMaterial;
 
     // area: the side of the square the flakes spawn over, the whole field's width.
-    SnowScene(float area, StartupPhases& startup)
+    SnowScene(float area, SceneImages& images, StartupPhases& startup)
     {
         startup.End(StartupPhase::Particles);
         particleSystem.SetPosition(glm::vec3(0.0f, 10.0f, 0.0f));
         particleSystem.SetArea(area);
-        particleMaterial.diffuseMap = loadTexture("../assets/textures/T_SnowParticle_01_D.png");
+        particleMaterial.diffuseMap = loadTexture(std::move(images.snowParticle));
         startup.End(StartupPhase::Images);
     }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/FrameView.h"
+#include "app/SceneImages.h"
 #include "app/StartupPhases.h"
 #include "app/Sun.h"
 #include "render/FloatImage.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 inline constexpr int chunkColumns = 3;
@@ -67,14 +69,14 @@ struct TerrainScene {
     std::optional<glm::vec3> previousCarPosition;  // where the last frame pressed the track, once there was one
 
     // Each step charges its time to its kind of work in `startup`.
-    explicit TerrainScene(StartupPhases& startup)
+    TerrainScene(SceneImages& images, StartupPhases& startup)
         : planeMesh(makePlane(startup)),
           chunkSize(glm::vec2(static_cast<float>(planeCellsX), static_cast<float>(planeCellsZ)) * planeCellSize),
           terrain(chunkColumns, chunkRows, &planeMesh, chunkSize),
-          terrainMaterial(makeTerrainMaterial(startup)),
+          terrainMaterial(makeTerrainMaterial(images, startup)),
           heightMaps(makeHeightMaps(terrain.GetChunks().size(), startup)),
           traceMaps(makeTraceMaps(terrain.GetChunks().size(), startup)),
-          brushImage(loadBrushImage(startup)),
+          brushImage(loadBrushImage(images, startup)),
           brush(glm::vec2(5.0f, 5.0f), glm::ivec2(brushImage.width, brushImage.height), brushImage.data)
     {
         startup.End(StartupPhase::PlaneAndPatches);  // the patches and their ranges
@@ -180,13 +182,13 @@ private:
         return plane;
     }
 
-    static BasicMaterial makeTerrainMaterial(StartupPhases& startup)
+    static BasicMaterial makeTerrainMaterial(SceneImages& images, StartupPhases& startup)
     {
         BasicMaterial material;
         material.specularColor = glm::vec3(0.1f, 0.1f, 0.1f);
         material.shininess = 20.0f;
         material.tiling = glm::vec2(5.0f, 5.0f);
-        material.normalMap = loadTexture("../assets/textures/T_Snow_01_N.png");
+        material.normalMap = loadTexture(std::move(images.snowNormalMap));
         material.heightMapResolution = glm::vec2(static_cast<float>(heightmapSize));
         startup.End(StartupPhase::Images);
         return material;
@@ -213,9 +215,9 @@ private:
         return maps;
     }
 
-    static FloatImage loadBrushImage(StartupPhases& startup)
+    static FloatImage loadBrushImage(SceneImages& images, StartupPhases& startup)
     {
-        FloatImage image = loadFloatImage("../assets/textures/T_Brush_02_DP.png", 1);
+        FloatImage image = loadFloatImage(std::move(images.brush), SceneImages::brushChannels);
         startup.End(StartupPhase::Images);
         return image;
     }
