@@ -1,8 +1,11 @@
 // The snow's shape as the terrain's shaders draw it, with the program's own height maps: on a slope
 // and across a chunk border, at low and high Terrain Heights, the light has no steps and follows the
-// displaced surface; the surface has no terraces and meets its neighbour at the border; and what
-// plane.vert does to a vertex stays inside the culling's bound whatever the maps hold.
+// displaced surface; the surface has no terraces and meets its neighbour at the border; what
+// plane.vert does to a vertex stays inside the culling's bound whatever the maps hold; and it presses
+// the snow as src/terrain/SnowShape.h says, handing basic.frag the slopes that it draws.
 #include "AppTest.h"
+
+#include "terrain/SnowShape.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -34,17 +37,25 @@ struct ViewFromAbove {
     float xAt(int i) const { return centre.x + (static_cast<float>(i) + 0.5f - kWidth / 2.0f) * kPixel; }
 };
 
+// What plane.vert hands on for one vertex, as basic.frag receives it.
+struct PlaneVertex {
+    glm::vec3 worldPos;
+    glm::vec2 snowSlope;
+    glm::vec2 fullPress;
+};
+static_assert(sizeof(PlaneVertex) == 7 * sizeof(float), "captured tightly packed, in this order");
+
 class SnowShapeTest : public AppTest {
 protected:
     // What plane.vert makes of every vertex of the plane with chunk `index`'s maps, the chunk at the
-    // origin: the displaced local positions, in the mesh's vertex order, captured by transform
+    // origin (so world positions are local ones), in the mesh's vertex order, captured by transform
     // feedback from a program built from the asset files like the program's own.
-    std::vector<glm::vec3> displacedVertices(size_t index, float heightWeight)
+    std::vector<PlaneVertex> planeVertices(size_t index, float heightWeight)
     {
         TerrainScene& terrain = terrainScene();
         Shader plane("../assets/shaders/plane.vert", "../assets/shaders/basic.frag");
-        const char* captured[] = {"vWorldPos"};
-        glTransformFeedbackVaryings(plane.ID, 1, captured, GL_INTERLEAVED_ATTRIBS);
+        const char* captured[] = {"vWorldPos", "vSnowSlope", "vFullPress"};
+        glTransformFeedbackVaryings(plane.ID, 3, captured, GL_INTERLEAVED_ATTRIBS);
         glLinkProgram(plane.ID);
         int linked = 0;
         glGetProgramiv(plane.ID, GL_LINK_STATUS, &linked);
@@ -54,7 +65,7 @@ protected:
         unsigned int buffer = 0;
         glGenBuffers(1, &buffer);
         glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
-        glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>(count * sizeof(glm::vec3)), nullptr,
+        glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>(count * sizeof(PlaneVertex)), nullptr,
                      GL_STATIC_READ);
         glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
 
@@ -77,13 +88,22 @@ protected:
         glEndTransformFeedback();
         glDisable(GL_RASTERIZER_DISCARD);
 
-        std::vector<glm::vec3> positions(count);
-        glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(glm::vec3)),
-                           positions.data());
+        std::vector<PlaneVertex> vertices(count);
+        glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(PlaneVertex)),
+                           vertices.data());
         glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
         glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
         glDeleteBuffers(1, &buffer);
         plane.destroy();
+        return vertices;
+    }
+
+    // The displaced positions alone.
+    std::vector<glm::vec3> displacedVertices(size_t index, float heightWeight)
+    {
+        std::vector<glm::vec3> positions;
+        for (const PlaneVertex& vertex : planeVertices(index, heightWeight))
+            positions.push_back(vertex.worldPos);
         return positions;
     }
 
@@ -352,4 +372,55 @@ TEST_F(SnowShapeTest, DisplacementStaysWithinTheCullingBoundWhateverTheMapsHold)
     for (const glm::vec3& v : displacedVertices(4, 30.0f))
         lowest = std::min(lowest, v.y);
     EXPECT_NEAR(lowest, snowDisplacementBounds(30.0f).lowest, 1e-4f);
+}
+
+// plane.vert against the program's snow shape, so that neither changes without the other: on flat
+// snow of any height under a full track, the snow lies at snowDisplacement and the depth and rate of
+// the press that basic.frag lights are those of snowFullPress, measured in the texture coordinates
+// that the vertices read the trace map at; on a slope, the slope handed on is the one the vertices make,
+// over the plane's own extent.
+TEST_F(SnowShapeTest, PlaneVertPressesAsSnowShapeSaysAndHandsOnTheSlopesItMakes)
+{
+    const int side = planeCellsX + 1;  // vertex (i, j) is number i × side + j, i along x
+    auto at = [&](const std::vector<PlaneVertex>& vertices, int i, int j) {
+        return vertices[static_cast<size_t>(i) * side + j];
+    };
+    const int middle = planeCellsX / 2;
+
+    setHeightMap(4, std::vector<unsigned char>(512 * 512, 255));  // a shape of 1: the height is the weight
+    setTraceMap(4, [](int, int) { return 1.0f; });
+    for (float height : {-1.0f, 0.0f, 0.1f, 0.15f, 0.2f, 0.3f, 0.4f, 0.45f, 0.6f, 2.0f, 30.0f}) {
+        SCOPED_TRACE("snow " + std::to_string(height) + " high under a full track");
+        const std::vector<PlaneVertex> vertices = planeVertices(4, height);
+        const PlaneVertex centre = at(vertices, middle, middle);
+        EXPECT_NEAR(centre.worldPos.y, snowDisplacement(height, 1.0f), 1e-5f * (1.0f + std::abs(height)));
+
+        // The depth, as the vertices show it, per texture coordinate: the plane's vertices run from 0
+        // to 1 across its extent.
+        const float depth = height - centre.worldPos.y;
+        const glm::vec3 extent = at(vertices, planeCellsX, planeCellsX).worldPos - at(vertices, 0, 0).worldPos;
+        EXPECT_NEAR(centre.fullPress.x, depth / extent.x, 1e-3f * centre.fullPress.x);
+        EXPECT_NEAR(centre.fullPress.x, depth / extent.z, 1e-3f * centre.fullPress.x);
+        const float dh = 1e-3f * std::max(1.0f, std::abs(height));
+        EXPECT_NEAR(centre.fullPress.y, (snowFullPress(height + dh) - snowFullPress(height - dh)) / (2.0f * dh), 2e-3f);
+    }
+
+    // A height map that rises evenly along x and z: its mean over every 4 × 4 texels, which the
+    // shape is made of, is the sum of their column and row, so the shape is a plane there.
+    std::vector<unsigned char> ramp(512 * 512);
+    for (size_t p = 0; p < ramp.size(); ++p)
+        ramp[p] = static_cast<unsigned char>((p % 512) / 4 + (p / 512) / 4);
+    setHeightMap(4, ramp);
+    setTraceMap(4, [](int, int) { return 0.0f; });
+    const std::vector<PlaneVertex> vertices = planeVertices(4, 10.0f);
+    // Clear of the edges, where the shape eases into the edge's height.
+    for (int i = 64; i <= 448; i += 64) {
+        for (int j = 64; j <= 448; j += 64) {
+            const PlaneVertex v = at(vertices, i, j);
+            const glm::vec3 alongX = at(vertices, i + 1, j).worldPos - at(vertices, i - 1, j).worldPos;
+            const glm::vec3 alongZ = at(vertices, i, j + 1).worldPos - at(vertices, i, j - 1).worldPos;
+            EXPECT_NEAR(v.snowSlope.x, alongX.y / alongX.x, 2e-3f * std::abs(v.snowSlope.x)) << "at vertex " << i << ", " << j;
+            EXPECT_NEAR(v.snowSlope.y, alongZ.y / alongZ.z, 2e-3f * std::abs(v.snowSlope.y)) << "at vertex " << i << ", " << j;
+        }
+    }
 }
