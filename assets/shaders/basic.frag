@@ -36,12 +36,14 @@ uniform mat4 view;
 uniform sampler2D traceMap;
 
 in vec3 vWorldPos;
-in vec2 vTexCoords;  // unscaled: the trace map covers a chunk once
-in mat3 vTBN;        // the car's surface frame; plane.vert writes the identity
+in vec2 vTexCoords;    // unscaled, before the material's tiling
+in mat3 vTBN;          // the car's surface frame; plane.vert writes the identity
 // The snow field's, from plane.vert: the untouched snow's slope along world x and z; a full track's
-// depth, in texture coordinates, and the share of the snow's slope that it flattens.
+// depth, in trace-map texture coordinates, and the share of the snow's slope that it flattens; and
+// where the trace map is read.
 in vec2 vSnowSlope;
 in vec2 vFullPress;
+in vec2 vTraceCoords;
 // The material sends no flag for a diffuse map, and a unit without one keeps what another pass
 // bound there: so the vertex stage tells. The car samples its colour map; the snow field's colour
 // is its material colour.
@@ -57,19 +59,24 @@ const float hazeEnd = 48.0;
 const vec3 trackTint = vec3(0.80, 0.84, 0.90);
 
 // Slope of the snow along world x and z, as plane.vert displaces it: height - track × fullPress(height).
-// The trace map is read at level 0 only, the one level that is refreshed; the four reads around the
-// pixel also give the track there.
+// The trace map is read at level 0 only, the one level that is refreshed, one texel either side of
+// the pixel, which also gives the track there. A read stops at the centres of the map's edge texels,
+// which lie on the chunk's border: beyond them the texture repeats the opposite edge. The rise of
+// the trace is taken over the distance between the two reads, so it holds up to the border.
 vec2 surfaceSlope()
 {
-    vec2 step = 1.0 / vec2(textureSize(traceMap, 0));
-    float east = textureLod(traceMap, vTexCoords + vec2(step.x, 0.0), 0.0).r;
-    float west = textureLod(traceMap, vTexCoords - vec2(step.x, 0.0), 0.0).r;
-    float north = textureLod(traceMap, vTexCoords + vec2(0.0, step.y), 0.0).r;
-    float south = textureLod(traceMap, vTexCoords - vec2(0.0, step.y), 0.0).r;
+    vec2 size = vec2(textureSize(traceMap, 0));
+    vec2 first = 0.5 / size, last = 1.0 - first;
+    vec2 low = max(vTraceCoords - 1.0 / size, first);
+    vec2 high = min(vTraceCoords + 1.0 / size, last);
+    float east = textureLod(traceMap, vec2(high.x, vTraceCoords.y), 0.0).r;
+    float west = textureLod(traceMap, vec2(low.x, vTraceCoords.y), 0.0).r;
+    float north = textureLod(traceMap, vec2(vTraceCoords.x, high.y), 0.0).r;
+    float south = textureLod(traceMap, vec2(vTraceCoords.x, low.y), 0.0).r;
     float track = (east + west + north + south) * 0.25;
     // Where the track presses the snow towards the car's plane, it flattens that share of the hill.
     vec2 slope = vSnowSlope * (1.0 - track * vFullPress.y);
-    slope -= vec2(east - west, north - south) / (2.0 * step) * vFullPress.x;
+    slope -= vec2(east - west, north - south) / (high - low) * vFullPress.x;
     return slope;
 }
 
@@ -104,7 +111,7 @@ void main()
 
     vec3 albedo = material.diffuseColor;
     if (vTerrain == 1) {
-        float track = hazeOnly ? 0.0 : textureLod(traceMap, vTexCoords, 0.0).r;
+        float track = hazeOnly ? 0.0 : textureLod(traceMap, vTraceCoords, 0.0).r;
         albedo *= mix(vec3(1.0), trackTint, track);
     } else {
         albedo *= texture(material.diffuseMap, uv).rgb;

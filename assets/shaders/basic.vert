@@ -19,6 +19,7 @@ out mat3 vTBN;
 // Read by basic.frag for the snow field only.
 out vec2 vSnowSlope;
 out vec2 vFullPress;
+out vec2 vTraceCoords;
 flat out int vTerrain;
 
 void main()
@@ -40,6 +41,7 @@ void main()
     vTBN = mat3(T, B, N);
     vSnowSlope = vec2(0.0);
     vFullPress = vec2(0.0);
+    vTraceCoords = vec2(0.0);
     vTerrain = 0;
     gl_Position = projection * view * world;
 }
