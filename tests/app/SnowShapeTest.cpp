@@ -17,8 +17,8 @@
 
 namespace {
 
-const int kWidth = 1400;
-const int kHeight = 800;
+const int kWidth = static_cast<int>(windowWidth);
+const int kHeight = static_cast<int>(windowHeight);
 const float kPixel = 0.01f;  // world units a pixel of the views from above: ten pixels a height-map texel
 const float kBorderX = 25.6f;  // the border between the middle chunk and the one along +x
 
@@ -498,9 +498,7 @@ TEST_F(SnowShapeTest, TrackAcrossABorderShowsNoStepInTheLightThere)
     for (const auto& track : tracks) {
         for (float heightWeight : {2.0f, 10.0f}) {
             SCOPED_TRACE(std::string(track.name) + ", Terrain Height " + std::to_string(heightWeight));
-            app.reset();
-            resetProgramGlobals();
-            app.emplace(window);
+            restart();
             pressTrack(terrainScene(), track.from, track.to);
             const ViewFromAbove view = viewFromAbove({kBorderX, 3.0f}, heightWeight);
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-const float kChunk = 51.2f;
 const float kSpeed = 12.0f;
 const float kWheelReach = 1.9f;  // the outer faces of the wheels, from the car's centre line
 const float kPressed = 0.99f;
@@ -28,6 +27,21 @@ struct Drive {
     float turned = 0.0f;  // degrees of heading, right turns positive
 };
 
+// Where a scripted drive starts and how it goes: straight ahead at a steady 12 units a second, then
+// with the wheel turned to full lock.
+struct DriveScript {
+    const char* name;
+    glm::vec3 start;
+    float heading;  // degrees: 0 drives along +z, 90 along +x
+    float straightSeconds;
+    float turnSeconds;
+};
+
+// From the middle of the middle chunk along +z for 3 seconds, out of it across its border; then 4
+// seconds at full lock, almost a whole circle.
+const DriveScript kStraightThenTurning{"straight along +z and across the border, then a full-lock turn",
+                                       {0.0f, 0.0f, 0.0f}, 0.0f, 3.0f, 4.0f};
+
 std::string describe(glm::vec2 p)
 {
     std::ostringstream out;
@@ -37,31 +51,6 @@ std::string describe(glm::vec2 p)
 
 class UnbrokenTrackTest : public AppTest {
 protected:
-    // A fresh program, as at start-up.
-    void restart()
-    {
-        app.reset();
-        resetProgramGlobals();
-        app.emplace(window);
-    }
-
-    // The trace under a world point, read from the map of the chunk that holds it.
-    float traceAt(glm::vec2 point)
-    {
-        const std::vector<TerrainChunk> chunks = terrainScene().terrain.GetChunks();
-        for (size_t i = 0; i < chunks.size(); ++i) {
-            const glm::vec3 centre = chunks[i].GetTransform()->getLocalPosition();
-            const float u = (point.x - centre.x) / kChunk + 0.5f;
-            const float v = (point.y - centre.z) / kChunk + 0.5f;
-            if (u < 0.0f || u >= 1.0f || v < 0.0f || v >= 1.0f)
-                continue;
-            const size_t column = static_cast<size_t>(u * 1024.0f), row = static_cast<size_t>(v * 1024.0f);
-            return terrainScene().traceMaps[i].GetData()[row * 1024 + column];
-        }
-        ADD_FAILURE() << "no chunk holds " << point.x << ", " << point.y;
-        return -1.0f;
-    }
-
     // Every point on the straight segments between the car's successive positions, and up to the
     // wheels' reach either side of them, fully pressed in the map that holds it.
     void expectWheelsReachFullyPressed(const Drive& drive)
@@ -108,7 +97,7 @@ protected:
     // Every map's texture against its buffer (Mesa keeps 8 bits of it).
     void expectTexturesMirrorTheMaps()
     {
-        std::vector<float> texels(1024 * 1024);
+        std::vector<float> texels(static_cast<size_t>(traceMapResolution.x * traceMapResolution.y));
         for (size_t i = 0; i < terrainScene().traceMaps.size(); ++i) {
             const TraceMap& map = terrainScene().traceMaps[i];
             glBindTexture(GL_TEXTURE_2D, map.GetTexture());
@@ -120,50 +109,34 @@ protected:
         }
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-};
 
-// Where a scripted drive starts and how it goes: straight ahead at a steady 12 units a second, then
-// with the wheel turned to full lock.
-struct DriveScript {
-    const char* name;
-    glm::vec3 start;
-    float heading;  // degrees: 0 drives along +z, 90 along +x
-    float straightSeconds;
-    float turnSeconds;
-};
-
-// From the middle of the middle chunk along +z for 3 seconds, out of it across its border; then 4
-// seconds at full lock, almost a whole circle.
-const DriveScript kStraightThenTurning{"straight along +z and across the border, then a full-lock turn",
-                                       {0.0f, 0.0f, 0.0f}, 0.0f, 3.0f, 4.0f};
-
-// The drive from its start, every frame's trace-map changes reaching the textures as in the terrain
-// pass.
-Drive scriptedDrive(Application& app, const DriveScript& script, float dt)
-{
-    TerrainScene& terrain = app.scene->terrainScene;
-    const float steady = car.drag / car.acceleration;  // the throttle that holds the speed
-    car.transform.setLocalPosition(script.start);
-    car.transform.setLocalRotation(glm::vec3(0.0f, script.heading, 0.0f));
-    car.speed = kSpeed;
-    const int straightFrames = static_cast<int>(std::lround(script.straightSeconds / dt));
-    const int turnFrames = static_cast<int>(std::lround(script.turnSeconds / dt));
-    Drive drive;
-    float lastYaw = car.transform.getLocalRotation().y;
-    for (int frame = 0; frame < straightFrames + turnFrames; ++frame) {
-        carInput = glm::vec2(frame < straightFrames ? 0.0f : 1.0f, steady);
-        deltaTime = dt;
-        app.update();
-        for (size_t i = 0; i < terrain.traceMaps.size(); ++i)
-            terrain.uploadTraceMap(i);
-        drive.positions.push_back(car.transform.getLocalPosition());
-        drive.chunksEntered.insert(terrain.terrain.GetCurrentChunkIndex());
-        const float yaw = car.transform.getLocalRotation().y;
-        drive.turned += lastYaw - yaw;
-        lastYaw = yaw;
+    // The drive from its start, every frame's trace-map changes reaching the textures as in the
+    // terrain pass.
+    Drive scriptedDrive(const DriveScript& script, float dt)
+    {
+        TerrainScene& terrain = terrainScene();
+        const float steady = car.drag / car.acceleration;  // the throttle that holds the speed
+        car.transform.setLocalPosition(script.start);
+        car.transform.setLocalRotation(glm::vec3(0.0f, script.heading, 0.0f));
+        car.speed = kSpeed;
+        const int straightFrames = static_cast<int>(std::lround(script.straightSeconds / dt));
+        const int turnFrames = static_cast<int>(std::lround(script.turnSeconds / dt));
+        Drive drive;
+        float lastYaw = car.transform.getLocalRotation().y;
+        for (int frame = 0; frame < straightFrames + turnFrames; ++frame) {
+            carInput = glm::vec2(frame < straightFrames ? 0.0f : 1.0f, steady);
+            step(dt);
+            for (size_t i = 0; i < terrain.traceMaps.size(); ++i)
+                terrain.uploadTraceMap(i);
+            drive.positions.push_back(car.transform.getLocalPosition());
+            drive.chunksEntered.insert(terrain.terrain.GetCurrentChunkIndex());
+            const float yaw = car.transform.getLocalRotation().y;
+            drive.turned += lastYaw - yaw;
+            lastYaw = yaw;
+        }
+        return drive;
     }
-    return drive;
-}
+};
 
 } // namespace
 
@@ -174,7 +147,7 @@ TEST_F(UnbrokenTrackTest, ScriptedDrivePressesAllTheWheelsCrossedAtSixtyAndAtThr
     for (float dt : {1.0f / 60.0f, 1.0f / 3.0f}) {
         SCOPED_TRACE("a time step of " + std::to_string(dt) + " s");
         restart();
-        const Drive drive = scriptedDrive(*app, kStraightThenTurning, dt);
+        const Drive drive = scriptedDrive(kStraightThenTurning, dt);
         // The drive does what it claims: a border crossed, the wheel at full lock, the car turned.
         EXPECT_GE(drive.chunksEntered.size(), 2u);
         EXPECT_EQ(car.steerAngle, 90.0f);
@@ -192,7 +165,7 @@ TEST_F(UnbrokenTrackTest, ScriptedDrivePressesAllTheWheelsCrossedAtSixtyAndAtThr
 // at 3.
 TEST_F(UnbrokenTrackTest, DrivesAcrossAndAlongABorderPressTheWheelsWayOnBothSides)
 {
-    const float borderX = kChunk / 2.0f;
+    const float borderX = terrainScene().chunkSize.x / 2.0f;
     const struct {
         DriveScript script;
         bool crosses;  // or runs along the border
@@ -205,7 +178,7 @@ TEST_F(UnbrokenTrackTest, DrivesAcrossAndAlongABorderPressTheWheelsWayOnBothSide
         for (float dt : {1.0f / 60.0f, 1.0f / 3.0f}) {
             SCOPED_TRACE(std::string(d.script.name) + ", a time step of " + std::to_string(dt) + " s");
             restart();
-            const Drive drive = scriptedDrive(*app, d.script, dt);
+            const Drive drive = scriptedDrive(d.script, dt);
             // The drive does what it claims: straight on, across the border and clear of it, or along it.
             EXPECT_NEAR(drive.turned, 0.0f, 1e-3f);
             if (d.crosses) {
@@ -229,19 +202,20 @@ TEST_F(UnbrokenTrackTest, TheWallsOfTheStraightShowNoScallopsAtSixtyOrAtThreeFra
     for (float dt : {1.0f / 60.0f, 1.0f / 3.0f}) {
         SCOPED_TRACE("a time step of " + std::to_string(dt) + " s");
         restart();
-        scriptedDrive(*app, kStraightThenTurning, dt);
+        scriptedDrive(kStraightThenTurning, dt);
         // The straight runs along x = 0 through the middle chunk, centred on the origin; its middle
         // part, clear of its ends, from z = 6 to z = 20; the brush's walls 2 to 2.5 units out.
         const float* map = terrainScene().traceMaps[4].GetData();
-        auto pixel = [](float at) { return static_cast<int>((at / kChunk + 0.5f) * 1024.0f); };
+        auto columnAt = [&](float x) { return tracePixel(4, glm::vec3(x, 0.0f, 0.0f)).x; };
+        auto rowAt = [&](float z) { return tracePixel(4, glm::vec3(0.0f, 0.0f, z)).y; };
         float mostChange = 0.0f;
         int mostChangedColumn = 0;
         for (float side : {-1.0f, 1.0f}) {
-            for (int column = pixel(side * 2.0f); column != pixel(side * 2.5f); column += static_cast<int>(side)) {
+            for (int column = columnAt(side * 2.0f); column != columnAt(side * 2.5f); column += static_cast<int>(side)) {
                 float least = 1.0f, most = 0.0f;
-                for (int row = pixel(6.0f); row <= pixel(20.0f); ++row) {
-                    least = std::min(least, map[static_cast<size_t>(row) * 1024 + static_cast<size_t>(column)]);
-                    most = std::max(most, map[static_cast<size_t>(row) * 1024 + static_cast<size_t>(column)]);
+                for (int row = rowAt(6.0f); row <= rowAt(20.0f); ++row) {
+                    least = std::min(least, map[traceIndex({column, row})]);
+                    most = std::max(most, map[traceIndex({column, row})]);
                 }
                 if (most - least > mostChange) {
                     mostChange = most - least;
@@ -274,10 +248,9 @@ TEST_F(UnbrokenTrackTest, AJumpLongerThanAChunkIsNotSweptEndToEnd)
         SCOPED_TRACE(c.name);
         restart();
         car.transform.setLocalPosition(c.from);
-        deltaTime = 0.0f;
-        app->update();
+        step(0.0f);
         car.transform.setLocalPosition(c.to);
-        app->update();
+        step(0.0f);
         for (size_t i = 0; i < terrainScene().traceMaps.size(); ++i)
             terrainScene().uploadTraceMap(i);
 
@@ -301,8 +274,7 @@ TEST_F(UnbrokenTrackTest, AJumpLongerThanAChunkIsNotSweptEndToEnd)
 TEST_F(UnbrokenTrackTest, TheFirstFramePressesOnlyUnderTheCar)
 {
     car.speed = kSpeed;
-    deltaTime = 1.0f / 3.0f;
-    app->update();
+    step(1.0f / 3.0f);
     const glm::vec3 at = car.transform.getLocalPosition();
     ASSERT_GT(at.z, 3.5f);
     EXPECT_GE(traceAt(glm::vec2(at.x, at.z)), kPressed);
