@@ -58,11 +58,12 @@ const float hazeEnd = 48.0;
 // Packed snow in the tracks is a little greyer than fresh powder.
 const vec3 trackTint = vec3(0.80, 0.84, 0.90);
 
-// Slope of the snow along world x and z, as plane.vert displaces it: height - track × fullPress(height).
-// The trace map is read at level 0 only, the one level that is refreshed, one texel either side of
-// the pixel, which also gives the track there. A read stops at the centres of the map's edge texels,
-// which lie on the chunk's border: beyond them the texture repeats the opposite edge. The rise of
-// the trace is taken over the distance between the two reads, so it holds up to the border.
+// Slope of the snow along world x and z, as plane.vert displaces it: height - track ×
+// fullPress(height). The trace map is read at level 0 only, the one level that is refreshed, one
+// texel either side of the pixel, which also gives the track there. A read stops at the centres of
+// the map's edge texels, which lie on the chunk's border: beyond them the texture repeats the
+// opposite edge. The rise of the trace is taken over the distance between the two reads, so it
+// holds up to the border.
 vec2 surfaceSlope()
 {
     vec2 size = vec2(textureSize(traceMap, 0));

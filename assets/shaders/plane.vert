@@ -1,9 +1,9 @@
 // plane.vert: the vertex stage of the snow field. Raises the flat shared grid by the chunk's height
 // map, smoothed, and presses it down where the trace map holds tracks, a full track down to the
-// plane that the car stands on. It hands basic.frag the smoothed snow's slope, what a full track does
-// here and where to read the trace map, so the light and the surface come from one height function
-// and one press; basic.frag adds the tracks' tilt per pixel. On llvmpipe this stage runs on the
-// drawing thread for every vertex drawn: it reads what it needs and no more.
+// plane that the car stands on. It hands basic.frag the smoothed snow's slope, what a full track
+// does here and where to read the trace map, so the light and the surface come from one height
+// function and one press; basic.frag adds the tracks' tilt per pixel. On llvmpipe this stage runs on
+// the drawing thread for every vertex drawn: it reads what it needs and no more.
 #version 410 core
 
 layout(location = 0) in vec3 aPosition;
@@ -33,8 +33,8 @@ uniform sampler2D traceMap;
 
 // The snow's shape as src/terrain/SnowShape.h writes it for the terrain pass's culling, and as a
 // test checks this stage against it. The least depth of a full-strength track, in world units: a
-// full track presses the snow down to the car's plane, y = 0, or trackDepth below the untouched snow
-// where that lies lower.
+// full track presses the snow down to the car's plane, y = 0, or trackDepth below the untouched
+// snow where that lies lower.
 const float trackDepth = 0.3;
 
 // Heights this close to trackDepth blend its two cases, so that the floor of a track has no crease
@@ -71,9 +71,9 @@ float fullPressPerHeight(float height)
 }
 
 // Where a point of the chunk, 0 to 1 across it, reads the trace map: the first and last texels'
-// centres lie on the chunk's edges, so a chunk never reads past its map's edge (the texture repeats,
-// and would bring in the opposite edge), and two chunks that meet read their own edge texels at
-// the same place, which the sweep presses alike.
+// centres lie on the chunk's edges, so a chunk never reads past its map's edge (the texture
+// repeats, and would bring in the opposite edge), and two chunks that meet read their own edge
+// texels at the same place, which the sweep presses alike.
 vec2 traceCoords(vec2 uv, vec2 mapSize)
 {
     return (uv * (mapSize - 1.0) + 0.5) / mapSize;
