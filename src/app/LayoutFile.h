@@ -99,8 +99,9 @@ public:
     {
         if (loaded)
             return;
-        loaded = true;
         AssetFileContents contents = readAssetFile(path, maxLayoutFileBytes);
+        // Only now: a load that ran out of memory must not be followed by a save of the default layout.
+        loaded = true;
         if (contents.state == AssetFileState::Missing)
             return;
         if (contents.state != AssetFileState::Usable) {
