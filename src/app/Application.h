@@ -60,9 +60,13 @@ public:
     }
 
     // One iteration of the frame loop.
-    void frame()
+    void frame() { frame(static_cast<float>(glfwGetTime())); }
+
+    // One iteration of the frame loop with the clock reading `now`, in seconds since start; tests
+    // give it a clock of their own.
+    void frame(float now)
     {
-        advanceFrameClock(static_cast<float>(glfwGetTime()));
+        advanceFrameClock(now);
         processInput(window);
         update();
         render();

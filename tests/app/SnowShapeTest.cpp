@@ -14,8 +14,8 @@
 
 namespace {
 
-const int kWidth = 1400;
-const int kHeight = 800;
+const int kWidth = static_cast<int>(windowWidth);
+const int kHeight = static_cast<int>(windowHeight);
 const float kPixel = 0.01f;  // world units a pixel of the views from above: ten pixels a height-map texel
 const float kBorderX = 25.6f;  // the border between the middle chunk and the one along +x
 

@@ -14,42 +14,22 @@
 
 namespace {
 
-const float kChunk = 51.2f;
 const float kSpeed = 12.0f;
 const float kWheelReach = 1.9f;  // the outer faces of the wheels, from the car's centre line
 const float kPressed = 0.99f;
 
+struct Drive {
+    std::vector<glm::vec3> positions;  // the car's, after each frame's update
+    std::set<int> chunksEntered;
+    float turned = 0.0f;  // degrees of heading, right turns positive
+};
+
 class UnbrokenTrackTest : public AppTest {
 protected:
-    // A fresh program, as at start-up.
-    void restart()
-    {
-        app.reset();
-        resetProgramGlobals();
-        app.emplace(window);
-    }
-
-    // The trace under a world point, read from the map of the chunk that holds it.
-    float traceAt(glm::vec2 point)
-    {
-        const std::vector<TerrainChunk> chunks = terrainScene().terrain.GetChunks();
-        for (size_t i = 0; i < chunks.size(); ++i) {
-            const glm::vec3 centre = chunks[i].GetTransform()->getLocalPosition();
-            const float u = (point.x - centre.x) / kChunk + 0.5f;
-            const float v = (point.y - centre.z) / kChunk + 0.5f;
-            if (u < 0.0f || u >= 1.0f || v < 0.0f || v >= 1.0f)
-                continue;
-            const size_t column = static_cast<size_t>(u * 1024.0f), row = static_cast<size_t>(v * 1024.0f);
-            return terrainScene().traceMaps[i].GetData()[row * 1024 + column];
-        }
-        ADD_FAILURE() << "no chunk holds " << point.x << ", " << point.y;
-        return -1.0f;
-    }
-
     // Every map's texture against its buffer (Mesa keeps 8 bits of it).
     void expectTexturesMirrorTheMaps()
     {
-        std::vector<float> texels(1024 * 1024);
+        std::vector<float> texels(static_cast<size_t>(traceMapResolution.x * traceMapResolution.y));
         for (size_t i = 0; i < terrainScene().traceMaps.size(); ++i) {
             const TraceMap& map = terrainScene().traceMaps[i];
             glBindTexture(GL_TEXTURE_2D, map.GetTexture());
@@ -61,40 +41,33 @@ protected:
         }
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-};
 
-struct Drive {
-    std::vector<glm::vec3> positions;  // the car's, after each frame's update
-    std::set<int> chunksEntered;
-    float turned = 0.0f;  // degrees of heading, right turns positive
-};
-
-// Straight ahead along +z at a steady 12 units a second for 3 seconds, out of the middle chunk
-// across its border; then 4 seconds with the wheel turned to full lock, almost a whole circle.
-// Every frame's trace-map changes reach the textures as in the terrain pass.
-Drive scriptedDrive(Application& app, float dt)
-{
-    TerrainScene& terrain = app.scene->terrainScene;
-    const float steady = car.drag / car.acceleration;  // the throttle that holds the speed
-    car.speed = kSpeed;
-    const int straightFrames = static_cast<int>(std::lround(3.0f / dt));
-    const int turnFrames = static_cast<int>(std::lround(4.0f / dt));
-    Drive drive;
-    float lastYaw = car.transform.getLocalRotation().y;
-    for (int frame = 0; frame < straightFrames + turnFrames; ++frame) {
-        carInput = glm::vec2(frame < straightFrames ? 0.0f : 1.0f, steady);
-        deltaTime = dt;
-        app.update();
-        for (size_t i = 0; i < terrain.traceMaps.size(); ++i)
-            terrain.uploadTraceMap(i);
-        drive.positions.push_back(car.transform.getLocalPosition());
-        drive.chunksEntered.insert(terrain.terrain.GetCurrentChunkIndex());
-        const float yaw = car.transform.getLocalRotation().y;
-        drive.turned += lastYaw - yaw;
-        lastYaw = yaw;
+    // Straight ahead along +z at a steady 12 units a second for 3 seconds, out of the middle chunk
+    // across its border; then 4 seconds with the wheel turned to full lock, almost a whole circle.
+    // Every frame's trace-map changes reach the textures as in the terrain pass.
+    Drive scriptedDrive(float dt)
+    {
+        TerrainScene& terrain = terrainScene();
+        const float steady = car.drag / car.acceleration;  // the throttle that holds the speed
+        car.speed = kSpeed;
+        const int straightFrames = static_cast<int>(std::lround(3.0f / dt));
+        const int turnFrames = static_cast<int>(std::lround(4.0f / dt));
+        Drive drive;
+        float lastYaw = car.transform.getLocalRotation().y;
+        for (int frame = 0; frame < straightFrames + turnFrames; ++frame) {
+            carInput = glm::vec2(frame < straightFrames ? 0.0f : 1.0f, steady);
+            step(dt);
+            for (size_t i = 0; i < terrain.traceMaps.size(); ++i)
+                terrain.uploadTraceMap(i);
+            drive.positions.push_back(car.transform.getLocalPosition());
+            drive.chunksEntered.insert(terrain.terrain.GetCurrentChunkIndex());
+            const float yaw = car.transform.getLocalRotation().y;
+            drive.turned += lastYaw - yaw;
+            lastYaw = yaw;
+        }
+        return drive;
     }
-    return drive;
-}
+};
 
 std::string describe(glm::vec2 p)
 {
@@ -112,7 +85,7 @@ TEST_F(UnbrokenTrackTest, ScriptedDrivePressesAllTheWheelsCrossedAtSixtyAndAtThr
     for (float dt : {1.0f / 60.0f, 1.0f / 3.0f}) {
         SCOPED_TRACE("a time step of " + std::to_string(dt) + " s");
         restart();
-        const Drive drive = scriptedDrive(*app, dt);
+        const Drive drive = scriptedDrive(dt);
         // The drive does what it claims: a border crossed, the wheel at full lock, the car turned.
         EXPECT_GE(drive.chunksEntered.size(), 2u);
         EXPECT_EQ(car.steerAngle, 90.0f);
@@ -160,19 +133,20 @@ TEST_F(UnbrokenTrackTest, TheWallsOfTheStraightShowNoScallopsAtSixtyOrAtThreeFra
     for (float dt : {1.0f / 60.0f, 1.0f / 3.0f}) {
         SCOPED_TRACE("a time step of " + std::to_string(dt) + " s");
         restart();
-        scriptedDrive(*app, dt);
+        scriptedDrive(dt);
         // The straight runs along x = 0 through the middle chunk, centred on the origin; its middle
         // part, clear of its ends, from z = 6 to z = 20; the brush's walls 2 to 2.5 units out.
         const float* map = terrainScene().traceMaps[4].GetData();
-        auto pixel = [](float at) { return static_cast<int>((at / kChunk + 0.5f) * 1024.0f); };
+        auto columnAt = [&](float x) { return tracePixel(4, glm::vec3(x, 0.0f, 0.0f)).x; };
+        auto rowAt = [&](float z) { return tracePixel(4, glm::vec3(0.0f, 0.0f, z)).y; };
         float mostChange = 0.0f;
         int mostChangedColumn = 0;
         for (float side : {-1.0f, 1.0f}) {
-            for (int column = pixel(side * 2.0f); column != pixel(side * 2.5f); column += static_cast<int>(side)) {
+            for (int column = columnAt(side * 2.0f); column != columnAt(side * 2.5f); column += static_cast<int>(side)) {
                 float least = 1.0f, most = 0.0f;
-                for (int row = pixel(6.0f); row <= pixel(20.0f); ++row) {
-                    least = std::min(least, map[static_cast<size_t>(row) * 1024 + static_cast<size_t>(column)]);
-                    most = std::max(most, map[static_cast<size_t>(row) * 1024 + static_cast<size_t>(column)]);
+                for (int row = rowAt(6.0f); row <= rowAt(20.0f); ++row) {
+                    least = std::min(least, map[traceIndex({column, row})]);
+                    most = std::max(most, map[traceIndex({column, row})]);
                 }
                 if (most - least > mostChange) {
                     mostChange = most - least;
@@ -205,10 +179,9 @@ TEST_F(UnbrokenTrackTest, AJumpLongerThanAChunkIsNotSweptEndToEnd)
         SCOPED_TRACE(c.name);
         restart();
         car.transform.setLocalPosition(c.from);
-        deltaTime = 0.0f;
-        app->update();
+        step(0.0f);
         car.transform.setLocalPosition(c.to);
-        app->update();
+        step(0.0f);
         for (size_t i = 0; i < terrainScene().traceMaps.size(); ++i)
             terrainScene().uploadTraceMap(i);
 
@@ -232,8 +205,7 @@ TEST_F(UnbrokenTrackTest, AJumpLongerThanAChunkIsNotSweptEndToEnd)
 TEST_F(UnbrokenTrackTest, TheFirstFramePressesOnlyUnderTheCar)
 {
     car.speed = kSpeed;
-    deltaTime = 1.0f / 3.0f;
-    app->update();
+    step(1.0f / 3.0f);
     const glm::vec3 at = car.transform.getLocalPosition();
     ASSERT_GT(at.z, 3.5f);
     EXPECT_GE(traceAt(glm::vec2(at.x, at.z)), kPressed);

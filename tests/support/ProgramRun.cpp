@@ -127,6 +127,100 @@ bool Screenshot::savePng(const std::string& path) const
     return stbi_write_png(path.c_str(), width, height, 3, bytes.data(), width * 3) != 0;
 }
 
+// ---- Windows of other clients --------------------------------------------------------------------
+
+// While it lives, the X errors of requests about one window of another client are judged here, not
+// by Xlib's default handler, which ends the test process: such a window can be destroyed at any
+// moment (Wine programs make and destroy short-lived windows while they start). BadWindow, and
+// BadDrawable or BadMatch on a window that is no longer viewable, mean it has gone, and the request
+// simply fails; any other error goes on to the handler installed before, which fails loudly.
+class ForeignWindowRequests {
+public:
+    ForeignWindowRequests(Display* display, Window window) : display(display), window(window)
+    {
+        active = this;
+        previous = XSetErrorHandler(&judge);
+    }
+    ~ForeignWindowRequests()
+    {
+        XSync(display, False);  // the errors of every request made so far arrive while judged here
+        if (doubtful) {
+            // Its own errors only say that the window has gone.
+            XWindowAttributes attributes;
+            bool viewable = XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+            if (viewable)
+                previous(display, &doubt);  // the window is there: the request itself was wrong
+        }
+        XSetErrorHandler(previous);
+        active = nullptr;
+    }
+    ForeignWindowRequests(const ForeignWindowRequests&) = delete;
+    ForeignWindowRequests& operator=(const ForeignWindowRequests&) = delete;
+
+private:
+    static int judge(Display* display, XErrorEvent* error)
+    {
+        ForeignWindowRequests& self = *active;
+        if (display == self.display && error->error_code == BadWindow)
+            return 0;
+        if (display == self.display && (error->error_code == BadDrawable || error->error_code == BadMatch)) {
+            if (!self.doubtful)
+                self.doubt = *error;
+            self.doubtful = true;
+            return 0;
+        }
+        return self.previous(display, error);
+    }
+
+    static inline ForeignWindowRequests* active = nullptr;  // Xlib has one error handler per process
+    Display* display;
+    Window window;
+    XErrorHandler previous = nullptr;
+    bool doubtful = false;  // a BadDrawable or BadMatch came, to be judged by whether the window is there
+    XErrorEvent doubt{};
+};
+
+// Whether the window is viewable and has this title; false when it has gone meanwhile.
+static bool viewableWithTitle(Display* display, Window window, const char* title)
+{
+    ForeignWindowRequests requests(display, window);
+    char* name = nullptr;
+    if (!XFetchName(display, window, &name) || name == nullptr)
+        return false;
+    bool named = std::strcmp(name, title) == 0;
+    XFree(name);
+    XWindowAttributes attributes;
+    return named && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// The children of a window, none when it has gone meanwhile.
+static std::vector<Window> childrenOf(Display* display, Window window)
+{
+    ForeignWindowRequests requests(display, window);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> found;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) && children != nullptr)
+        found.assign(children, children + count);
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// The first viewable window with this title below `parent`, or 0. Other clients make and destroy
+// windows while the walk goes on: one that has gone is one that does not match.
+static Window findNamedWindow(Display* display, Window parent, const char* title)
+{
+    for (Window child : childrenOf(display, parent)) {
+        if (viewableWithTitle(display, child, title))
+            return child;
+        if (Window found = findNamedWindow(display, child, title))
+            return found;
+    }
+    return 0;
+}
+
 // ---- ProgramRun -----------------------------------------------------------------------------------
 
 ProgramRun::ProgramRun(const XServer& server, const fs::path& workDir, const std::string& executable,
@@ -165,31 +259,6 @@ ProgramRun::~ProgramRun()
         XCloseDisplay(recordConnection);
 }
 
-static Window findNamedWindow(Display* display, Window parent, const char* title)
-{
-    Window root = 0, parentOut = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, parent, &root, &parentOut, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name != nullptr) {
-            XWindowAttributes attributes;
-            if (std::strcmp(name, title) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                found = children[i];
-            XFree(name);
-        }
-        if (found == 0)
-            found = findNamedWindow(display, children[i], title);
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
-}
-
 bool ProgramRun::waitForWindow(std::chrono::seconds timeout)
 {
     Display* display = server.connection();
@@ -197,9 +266,11 @@ bool ProgramRun::waitForWindow(std::chrono::seconds timeout)
     while (std::chrono::steady_clock::now() < deadline && running()) {
         window = findNamedWindow(display, DefaultRootWindow(display), "Kelvarin");
         if (window != 0) {
-            XRaiseWindow(display, window);
-            XSetInputFocus(display, window, RevertToParent, CurrentTime);
-            XSync(display, False);
+            {
+                ForeignWindowRequests requests(display, window);
+                XRaiseWindow(display, window);
+                XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            }
             return startCountingFrames();
         }
         pause(std::chrono::milliseconds(100));
@@ -254,6 +325,7 @@ Screenshot ProgramRun::screenshot() const
 {
     Screenshot shot;
     Display* display = server.connection();
+    ForeignWindowRequests requests(display, window);  // the program may end, and its window with it
     XWindowAttributes attributes;
     if (window == 0 || !XGetWindowAttributes(display, window, &attributes))
         return shot;
@@ -357,7 +429,10 @@ bool ProgramRun::waitForChange(const Screenshot& from, double threshold, std::ch
 void ProgramRun::keyDown(unsigned long keysym) const
 {
     Display* display = server.connection();
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    {
+        ForeignWindowRequests requests(display, window);
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    }
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), True, CurrentTime);
     XFlush(display);
 }
@@ -392,7 +467,10 @@ void ProgramRun::moveMouse(int x, int y) const
     Display* display = server.connection();
     int rootX = 0, rootY = 0;
     Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    {
+        ForeignWindowRequests requests(display, window);
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    }
     XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
     XFlush(display);
 }
@@ -436,8 +514,8 @@ void ProgramRun::requestClose() const
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
+    ForeignWindowRequests requests(display, window);
     XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
 }
 
 bool ProgramRun::running()
