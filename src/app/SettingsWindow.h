@@ -84,11 +84,12 @@ inline const ImVec2 settingsWindowSize(500.0f, 500.0f);
 // a window inside stays where it is.
 class SettingsWindowPlacement {
 public:
-    // Before SetNextWindowSize and Begin. The first frame takes the stored place, unseen until its
-    // Begin: the library keeps every window at least `DisplayWindowPadding` on screen, and does so
-    // in Begin before anything of the window is drawn, so padded by the window's size it shows whole
-    // inside from that first frame. (A window stored collapsed is only a title bar high, and padded
-    // so it goes to the lower half.) Any later move comes from the frame before.
+    // Before SetNextWindowSize and Begin. At the first frame only the library knows the stored
+    // place, until Begin; but it keeps every window at least `DisplayWindowPadding` on screen, in
+    // Begin before anything of the window is drawn. Padded by the window's whole size for that one
+    // Begin, a place outside shows whole inside from the first frame on. (A window stored collapsed
+    // is one title bar high: padded so, it comes down to the lower half.) A later move is found
+    // after one frame's Begin and made before the next's.
     void beforeBegin()
     {
         if (pendingPlace) {

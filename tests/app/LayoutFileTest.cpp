@@ -34,7 +34,8 @@ namespace {
 const char* kTitle = "Kelvarin - Settings";
 // A place the library would not choose itself.
 const std::string kStored = "[Window][Kelvarin - Settings]\nPos=200,100\nSize=500,500\nCollapsed=0\n\n";
-const std::string kNotSaved = "Layout file imgui.ini is not a regular file: the settings window's layout is not saved\n";
+const std::string kNotSaved =
+    "Layout file imgui.ini is not a regular file: the settings window's layout is not saved\n";
 
 // The stored layout, then comment lines up to `size` bytes.
 std::string layoutOfSize(std::uintmax_t size)

@@ -24,7 +24,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        // The layout file is read at the first GUI frame: the tests' own, never the source tree's.
+        // The library reads the stored places of the placement tests itself, at the first GUI frame,
+        // from a file of the test's own (the program would read its working folder's).
         ImGui::GetIO().IniFilename = iniPath.c_str();
     }
 
@@ -188,7 +189,7 @@ class SettingsLaterPlacementTest : public SettingsLimitsTest, public ::testing::
 protected:
     void TearDown() override
     {
-        glfwSetWindowSize(window, 1400, 800);
+        glfwSetWindowSize(window, static_cast<int>(windowWidth), static_cast<int>(windowHeight));
         SettingsLimitsTest::TearDown();
     }
 };
@@ -217,11 +218,14 @@ TEST_P(SettingsLaterPlacementTest, StaysReachable)
 INSTANTIATE_TEST_SUITE_P(
     Changes, SettingsLaterPlacementTest,
     ::testing::Values(
-        // As a drag moves it, between two frames.
+        // As a drag moves it, between two frames: back to the nearest corner inside.
         LaterPlace{"DraggedOut", [](GLFWwindow*) { ImGui::SetWindowPos(kTitle, ImVec2(1300.0f, 700.0f)); },
-                   ImVec2(900.0f, 300.0f), false},
+                   ImVec2(static_cast<float>(windowWidth) - settingsWindowSize.x,
+                          static_cast<float>(windowHeight) - settingsWindowSize.y),
+                   false},
         LaterPlace{"Collapsed", [](GLFWwindow*) { ImGui::SetWindowCollapsed(kTitle, true); }, ImVec2(200.0f, 100.0f),
                    true},
-        LaterPlace{"ProgramWindowLow", [](GLFWwindow* window) { glfwSetWindowSize(window, 1400, 300); },
+        LaterPlace{"ProgramWindowLow",
+                   [](GLFWwindow* window) { glfwSetWindowSize(window, static_cast<int>(windowWidth), 300); },
                    ImVec2(200.0f, 0.0f), false}),
     [](const ::testing::TestParamInfo<LaterPlace>& info) { return info.param.name; });
