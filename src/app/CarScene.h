@@ -2,7 +2,6 @@
 #pragma once
 
 #include "app/FrameView.h"
-#include "app/Sun.h"
 #include "render/Material.h"
 #include "render/Model.h"
 #include "render/Shader.h"
@@ -18,7 +17,7 @@ struct CarScene {
     CarScene() { carMaterial.diffuseMap = loadTexture("../assets/textures/T_Car_D.png"); }
 
     void draw(const Shader& basicProgram, const FrameView& frame, const Transform& carTransform,
-              const glm::vec3& ambientColor)
+              const FrameLighting& lighting)
     {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
@@ -27,10 +26,7 @@ struct CarScene {
         basicProgram.setMat4("view", frame.view);
         basicProgram.setMat4("model", carTransform.getModelMatrix());
         carMaterial.Apply(basicProgram);
-        basicProgram.setVec3("light.direction", light.getForward());
-        basicProgram.setVec3("light.color", lightColor);
-        basicProgram.setVec3("scene.ambientColor", ambientColor);
-        basicProgram.setVec3("viewPos", frame.viewPos);
+        setLightingUniforms(basicProgram, lighting, frame.viewPos, ViewPosOrder::AfterAmbient);
         carModel.Draw();
         glDisable(GL_CULL_FACE);
     }

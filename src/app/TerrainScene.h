@@ -36,6 +36,13 @@ inline constexpr float planeCellSize = 0.1f;
 inline const glm::ivec2 traceMapResolution(1024, 1024);
 inline constexpr int terrainPatchCells = 16;  // cells along each side of a patch that is culled whole
 
+// Every chunk's height map is made with these. generateHeightmap clamps the maximum of 512 to a
+// byte's 255, so the maps span the whole byte; it is no size (heightmapSize is the maps' side).
+inline constexpr float heightmapFrequency = 8.0f;
+inline constexpr int heightmapSeed = 0;
+inline constexpr int heightmapMinValue = 0;
+inline constexpr int heightmapMaxValue = 512;
+
 // The work the terrain pass may leave out because it cannot change a pixel. Only tests turn these
 // off, to draw the same frames the long way and compare.
 struct TerrainPassSavings {
@@ -101,10 +108,13 @@ struct TerrainScene {
         previousCarPosition = carPosition;
     }
 
+    // The terrain pass in the scene's lighting as it stands.
+    void draw(const Shader& planeProgram, const FrameView& frame) { draw(planeProgram, frame, lighting()); }
+
     // Every chunk gets its uniforms and its trace map's changes, drawn or not, so the program and
     // the textures end the pass as if every chunk had been drawn in full; what lies outside the view
     // is then left out of the draw.
-    void draw(const Shader& planeProgram, const FrameView& frame)
+    void draw(const Shader& planeProgram, const FrameView& frame, const FrameLighting& lighting)
     {
         planeProgram.use();
         const SnowDisplacementBounds displacement = snowDisplacementBounds(terrainMaterial.heightWeight);
@@ -120,10 +130,7 @@ struct TerrainScene {
             terrainMaterial.heightMap = heightMaps[i];
             terrainMaterial.Apply(planeProgram);
 
-            planeProgram.setVec3("light.direction", light.getForward());
-            planeProgram.setVec3("light.color", lightColor);
-            planeProgram.setVec3("viewPos", frame.viewPos);
-            planeProgram.setVec3("scene.ambientColor", ambientColor);
+            setLightingUniforms(planeProgram, lighting, frame.viewPos, ViewPosOrder::BeforeAmbient);
             planeProgram.setInt("traceMap", 4);
 
             uploadTraceMap(i);
@@ -159,6 +166,9 @@ struct TerrainScene {
         ambientColor = glm::vec3(0.9198113f, 0.9400779f, 1.0f) * 0.3f;
     }
 
+    // The light of the lit passes as it stands, which the settings window may have changed.
+    FrameLighting lighting() const { return {light.getForward(), lightColor, ambientColor}; }
+
 private:
     static BasicMaterial makeTerrainMaterial()
     {
@@ -167,7 +177,7 @@ private:
         material.shininess = 20.0f;
         material.tiling = glm::vec2(5.0f, 5.0f);
         material.normalMap = loadTexture("../assets/textures/T_Snow_01_N.png");
-        material.heightMapResolution = glm::vec2(512.0f, 512.0f);  // the size generateHeightmap makes
+        material.heightMapResolution = glm::vec2(static_cast<float>(heightmapSize));
         return material;
     }
 
@@ -176,7 +186,7 @@ private:
     {
         std::vector<unsigned int> maps;
         for (size_t i = 0; i < count; ++i)
-            maps.push_back(generateHeightmap(8.0f, 0, 0, 512));
+            maps.push_back(generateHeightmap(heightmapFrequency, heightmapSeed, heightmapMinValue, heightmapMaxValue));
         return maps;
     }
 

@@ -136,7 +136,7 @@ TEST_F(SceneTest, EveryPassRestoresTheStateItChanged)
     Scene& scene = *app->scene;
     scene.terrainScene.draw(app->programs->planeProgram, view);
     expectDefaults("terrain pass");
-    scene.carScene.draw(app->programs->basicProgram, view, car.transform, scene.terrainScene.ambientColor);
+    scene.carScene.draw(app->programs->basicProgram, view, car.transform, scene.terrainScene.lighting());
     expectDefaults("car pass");
     scene.skyboxScene.draw(app->programs->skyboxProgram, view);
     expectDefaults("sky box pass");
