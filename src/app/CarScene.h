@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/FrameView.h"
+#include "app/SceneImages.h"
 #include "render/Material.h"
 #include "render/Model.h"
 #include "render/Shader.h"
@@ -10,11 +11,16 @@
 
 #include <glad/gl.h>
 
+#include <utility>
+
 struct CarScene {
     Model carModel{"../assets/models/car.obj"};
     BasicMaterial carMaterial;
 
-    CarScene() { carMaterial.diffuseMap = loadTexture("../assets/textures/T_Car_D.png"); }
+    explicit CarScene(SceneImages& images)
+    {
+        carMaterial.diffuseMap = loadTexture(std::move(images.carDiffuse));
+    }
 
     void draw(const Shader& basicProgram, const FrameView& frame, const Transform& carTransform,
               const FrameLighting& lighting)

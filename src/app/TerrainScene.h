@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/FrameView.h"
+#include "app/SceneImages.h"
 #include "app/Sun.h"
 #include "render/FloatImage.h"
 #include "render/Material.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 inline constexpr int chunkColumns = 3;
@@ -65,14 +67,14 @@ struct TerrainScene {
     TerrainPassSavings savings;
     std::optional<glm::vec3> previousCarPosition;  // where the last frame pressed the track, once there was one
 
-    TerrainScene()
+    explicit TerrainScene(SceneImages& images)
         : planeMesh(generatePlane(planeCellsX, planeCellsZ, planeCellSize)),
           chunkSize(glm::vec2(static_cast<float>(planeCellsX), static_cast<float>(planeCellsZ)) * planeCellSize),
           terrain(chunkColumns, chunkRows, &planeMesh, chunkSize),
-          terrainMaterial(makeTerrainMaterial()),
+          terrainMaterial(makeTerrainMaterial(images)),
           heightMaps(makeHeightMaps(terrain.GetChunks().size())),
           traceMaps(makeTraceMaps(terrain.GetChunks().size())),
-          brushImage(loadFloatImage("../assets/textures/T_Brush_02_DP.png", 1)),
+          brushImage(loadFloatImage(std::move(images.brush), SceneImages::brushChannels)),
           brush(glm::vec2(5.0f, 5.0f), glm::ivec2(brushImage.width, brushImage.height), brushImage.data)
     {
     }
@@ -170,13 +172,13 @@ struct TerrainScene {
     FrameLighting lighting() const { return {light.getForward(), lightColor, ambientColor}; }
 
 private:
-    static BasicMaterial makeTerrainMaterial()
+    static BasicMaterial makeTerrainMaterial(SceneImages& images)
     {
         BasicMaterial material;
         material.specularColor = glm::vec3(0.1f, 0.1f, 0.1f);
         material.shininess = 20.0f;
         material.tiling = glm::vec2(5.0f, 5.0f);
-        material.normalMap = loadTexture("../assets/textures/T_Snow_01_N.png");
+        material.normalMap = loadTexture(std::move(images.snowNormalMap));
         material.heightMapResolution = glm::vec2(static_cast<float>(heightmapSize));
         return material;
     }
