@@ -106,7 +106,7 @@ struct TerrainScene {
         // longer than a chunk, so the ring, just recentred on the car, holds all of it.
         const TrackSweep sweep(previousCarPosition.value_or(carPosition), carPosition,
                                std::min(chunkSize.x, chunkSize.y));
-        sweep.Stamp(terrain.GetChunks(), static_cast<size_t>(terrain.GetCurrentChunkIndex()), traceMaps, brush);
+        sweep.Stamp(terrain.GetChunks(), traceMaps, brush);
         previousCarPosition = carPosition;
     }
 

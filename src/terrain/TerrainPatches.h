@@ -3,6 +3,7 @@
 #pragma once
 
 #include "render/PlaneGrid.h"
+#include "terrain/SnowShape.h"
 
 #include <glad/gl.h>
 #include <glm/glm.hpp>
@@ -12,27 +13,22 @@
 #include <cstddef>
 #include <vector>
 
-// The least depth of a full-strength track, in world units; plane.vert uses the same.
-inline constexpr float snowTrackDepth = 0.3f;
-
 // The heights, along the plane's up axis, that the plane program can move a vertex to.
 struct SnowDisplacementBounds {
     float lowest;   // the deepest pressed snow
     float highest;  // the highest snow that the height weight allows
 };
 
-// Bounds plane.vert's displacement, height − trace × fullPress(height) with height = shape ×
-// heightWeight and the trace map read as 0 to 1: this is the one place to change when that formula
-// changes. The shape is a spline over the height map's texels whose weights are never negative and
-// add up to 1, eased into the map's edge value near its edges, so it stays within the map's own 0
-// to 1. fullPress is a smooth maximum of the height and snowTrackDepth, so the untouched snow is
-// highest and a full track lies at min(height − snowTrackDepth, 0) (a little lower, though never
-// lower than −snowTrackDepth, where the height is close to snowTrackDepth): deepest where the height
-// is lowest. A negative weight lowers the snow instead of raising it. A test runs plane.vert over
-// the most extreme maps against this bound.
+// Bounds plane.vert's displacement, snowDisplacement(height, trace) with height = shape ×
+// heightWeight and the trace map read as 0 to 1. The shape is a spline over the height map's texels
+// whose weights are never negative and add up to 1, eased into the map's edge value near its edges,
+// so it stays within the map's own 0 to 1: the height lies between 0 and the weight (a negative
+// weight lowers the snow instead of raising it). The untouched snow is the highest, and a full track
+// in the lowest snow the deepest, since a pressed height never falls as the untouched one rises. A
+// test runs plane.vert over the most extreme maps against this bound.
 inline SnowDisplacementBounds snowDisplacementBounds(float heightWeight)
 {
-    return {std::min(0.0f, heightWeight) - snowTrackDepth, std::max(0.0f, heightWeight)};
+    return {snowDisplacement(std::min(0.0f, heightWeight), 1.0f), std::max(0.0f, heightWeight)};
 }
 
 // One draw's list of index ranges: counts and byte offsets as glMultiDrawElements takes them.

@@ -154,6 +154,19 @@ public:
         glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     }
 
+    // One pixel inside the map raised to at least `value`, clamped as a stamp clamps, and kept for
+    // the next upload when it changed.
+    void Raise(glm::ivec2 pixel, float value)
+    {
+        float& stored = data[indexOf(pixel)];
+        const float raised = std::clamp(std::max(stored, value), 0.0f, 1.0f);
+        if (raised == stored)
+            return;
+        stored = raised;
+        *changed = changed->United({pixel.x, pixel.y, pixel.x + 1, pixel.y + 1});
+    }
+    float GetPixel(glm::ivec2 pixel) const { return data[indexOf(pixel)]; }
+
     glm::ivec2 GetResolution() const { return resolution; }
     float* GetData() const { return data.get(); }
     unsigned int GetTexture() const { return texture; }
@@ -161,6 +174,11 @@ public:
     PixelRect GetChangedRect() const { return *changed; }
 
 private:
+    size_t indexOf(glm::ivec2 pixel) const
+    {
+        return static_cast<size_t>(pixel.y) * static_cast<size_t>(resolution.x) + static_cast<size_t>(pixel.x);
+    }
+
     // Truncates toward zero as a cast does, saturating where a cast to an integer would overflow; far
     // enough out that any footprint so large or so distant is clipped away by the map's bounds.
     static long long truncate(float value)

@@ -4,6 +4,8 @@
 // snow is low, and the snow beside it does not move.
 #include "AppTest.h"
 
+#include "terrain/SnowShape.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -17,7 +19,6 @@ namespace {
 const int kWidth = static_cast<int>(windowWidth);
 const int kHeight = static_cast<int>(windowHeight);
 const float kStep = 0.1f;        // fixed time step, seconds
-const float kTrackDepth = 0.3f;  // the least depth of a full track
 
 class TrackLookTest : public AppTest {
 protected:
@@ -179,10 +180,10 @@ TEST_F(TrackLookTest, TrackMiddleLiesBelowTheSnowBesideItWhateverTheHeight)
         for (size_t i = 0; i < std::size(middles); ++i) {
             const float before = middleBefore[i];
             middleAfter.push_back(snowHeightBelow(middles[i], yaw));
-            EXPECT_NEAR(middleAfter.back(), std::min(before - kTrackDepth, 0.0f), 0.03f)
+            EXPECT_NEAR(middleAfter.back(), std::min(before - snowTrackDepth, 0.0f), 0.03f)
                 << "track middle " << i << ", untouched snow at " << before;
             if (heightWeight > 0.0f) {
-                EXPECT_GT(before, kTrackDepth) << "the drive is meant to cross snow higher than a track is deep";
+                EXPECT_GT(before, snowTrackDepth) << "the drive is meant to cross snow higher than a track is deep";
             }
         }
         for (size_t i = 0; i < std::size(besides); ++i) {
