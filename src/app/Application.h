@@ -5,20 +5,17 @@
 #include "app/FrameClock.h"
 #include "app/FrameView.h"
 #include "app/Input.h"
+#include "app/LayoutFile.h"
 #include "app/Programs.h"
 #include "app/Scene.h"
 #include "app/SettingsWindow.h"
 #include "app/StartupPhases.h"
-#include "render/AssetFile.h"
 
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
 #include <glm/glm.hpp>
-#include <imgui.h>
 
-#include <iostream>
 #include <optional>
-#include <string>
 
 // The clear colour: the sky behind the scene.
 inline const glm::vec4 skyColour(0.26f, 0.46f, 0.98f, 1.0f);
@@ -34,18 +31,32 @@ inline void showSkyColour(GLFWwindow* window)
 
 class Application {
 public:
-    // Start-up, once the window, its context, the loader and the program's callbacks exist.
-    explicit Application(GLFWwindow* window) : window(window)
+    // Start-up, once the window, its context, the loader and the program's callbacks exist. When
+    // `step` is given, each step that allocates writes its name there as it begins, so that running
+    // out of memory can be reported with what was being made; the GUI is then shut down again.
+    explicit Application(GLFWwindow* window, const char** step = nullptr) : window(window)
     {
+        auto begin = [step](const char* name) {
+            if (step != nullptr)
+                *step = name;
+        };
+        begin("the GUI");
         setupGui(window);
         startupPhases.End(StartupPhase::Gui);
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(skyColour.r, skyColour.g, skyColour.b, skyColour.a);
-        programs.emplace();
-        startupPhases.End(StartupPhase::Shaders);
-        setCameraMode(2);
-        scene.emplace(startupPhases);
-        scene->terrainScene.setUpLighting();
+        try {
+            glEnable(GL_DEPTH_TEST);
+            glClearColor(skyColour.r, skyColour.g, skyColour.b, skyColour.a);
+            begin("the shader programs");
+            programs.emplace();
+            startupPhases.End(StartupPhase::Shaders);
+            setCameraMode(2);
+            begin("the scene");
+            scene.emplace(startupPhases);
+            scene->terrainScene.setUpLighting();
+        } catch (...) {
+            shutdownGui();
+            throw;
+        }
 
         // Every frame leaves unit 0 holding the sky's cube map and the snow flake image, which the
         // terrain program's colour-map sampler, set by no one and never read, points at; the first
@@ -61,10 +72,12 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Shutdown, while the context still exists: the GUI first, then the programs and particle
-    // buffers, then the scene in reverse order of creation.
+    // Shutdown, while the context still exists: the layout saved and the GUI ended first; then the
+    // basic program, the particle buffers and the particle program (the plane and sky box programs
+    // end with the context); then the scene in reverse order of creation.
     ~Application()
     {
+        layoutFile.save();
         shutdownGui();
         programs->basicProgram.destroy();
         scene->snowScene.particleSystem.freeBuffers();
@@ -113,8 +126,9 @@ public:
         scene->snowScene.draw(programs->particleProgram, view);
 
         if (showSettings) {
-            checkLayoutFile();
-            drawSettingsWindow(window, scene->terrainScene, scene->carScene);
+            layoutFile.loadOnce();
+            drawSettingsWindow(window, scene->terrainScene, scene->carScene, settingsPlacement);
+            layoutFile.saveIfWanted();
         }
     }
 
@@ -124,22 +138,6 @@ public:
     std::optional<Scene> scene;
 
 private:
-    // Dear ImGui reads its layout file in its first frame and never asks what the file is: a FIFO
-    // there blocks that read for good, a huge file is read whole. Such a file is left alone for the
-    // run, neither read nor written. A missing one is normal: the library makes it.
-    void checkLayoutFile()
-    {
-        ImGuiIO& io = ImGui::GetIO();
-        if (layoutFileChecked || io.IniFilename == nullptr)
-            return;
-        layoutFileChecked = true;
-        AssetFileState state = inspectAssetFile(io.IniFilename, maxLayoutFileBytes);
-        if (state != AssetFileState::NotRegular && state != AssetFileState::TooLarge)
-            return;
-        std::cout << "Layout file " << assetFileRefusal(io.IniFilename, state, maxLayoutFileBytes)
-                  << ": the settings window's layout is neither read nor saved" << std::endl;
-        io.IniFilename = nullptr;
-    }
-
-    bool layoutFileChecked = false;
+    LayoutFile layoutFile{"imgui.ini"};
+    SettingsWindowPlacement settingsPlacement;
 };
