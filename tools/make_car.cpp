@@ -236,7 +236,9 @@ gen::Image paintAtlas()
         {Rect{64, 448, 128, 512}, [](double, double) { return trim; }},
         {Rect{384, 384, 512, 512}, [](double, double) { return trim; }},
     };
-    gen::Image image(atlasSize, atlasSize, 3);
+    // An opaque alpha channel that no shader reads: the driver then builds the atlas's mip levels with
+    // the program it compiles for the snow flake's RGBA image, rather than compile one for RGB too.
+    gen::Image image(atlasSize, atlasSize, 4);
     // 4 x 4 samples per pixel smooth the painted edges.
     const int samples = 4;
     for (const Painter& painter : painters) {
@@ -257,6 +259,7 @@ gen::Image paintAtlas()
                 pixel[0] = gen::toByte(sum.r / n);
                 pixel[1] = gen::toByte(sum.g / n);
                 pixel[2] = gen::toByte(sum.b / n);
+                pixel[3] = 255;
             }
         }
     }

@@ -65,7 +65,9 @@ int main(int argc, char** argv)
     auto at = [&](int x, int y) {
         return height[static_cast<size_t>(gen::wrap(y, size)) * size + gen::wrap(x, size)];
     };
-    gen::Image image(size, size, 3);
+    // An opaque alpha channel that no shader reads: the driver then builds this map's mip levels with
+    // the program it compiles for the snow flake's RGBA image, rather than compile one for RGB too.
+    gen::Image image(size, size, 4);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             double dx = (at(x + 1, y) - at(x - 1, y)) / (2.0 * step);
@@ -79,6 +81,7 @@ int main(int argc, char** argv)
             pixel[0] = gen::toByte(nx / length * 0.5 + 0.5);
             pixel[1] = gen::toByte(ny / length * 0.5 + 0.5);
             pixel[2] = gen::toByte(nz / length * 0.5 + 0.5);
+            pixel[3] = 255;
         }
     }
     return gen::writePng(assets / "textures" / "T_Snow_01_N.png", image) ? 0 : 1;

@@ -102,8 +102,8 @@ TEST_P(TextureAssetTest, LoadsSilentlyWithItsSizeAndChannels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Textures, TextureAssetTest,
-                         ::testing::Values(TextureCase{"T_Snow_01_N.png", 1024, GL_RGB},
-                                           TextureCase{"T_Car_D.png", 512, GL_RGB},
+                         ::testing::Values(TextureCase{"T_Snow_01_N.png", 1024, GL_RGBA},
+                                           TextureCase{"T_Car_D.png", 512, GL_RGBA},
                                            TextureCase{"T_SnowParticle_01_D.png", 64, GL_RGBA}),
                          [](const ::testing::TestParamInfo<TextureCase>& info) {
                              std::string name = info.param.file;
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Textures, TextureAssetTest,
 TEST(SnowNormalMap, DecodesToGentleUnitNormalsPointingUp)
 {
     Pixels map = readPixels("T_Snow_01_N.png");
-    ASSERT_EQ(map.channels, 3);
+    ASSERT_EQ(map.channels, 4);
     double worstLength = 0.0;
     double steepest = 0.0;
     double lowestZ = 1.0;
@@ -156,7 +156,7 @@ TEST(SnowNormalMap, TilesAcrossBothEdges)
 TEST(SnowNormalMap, GreenFollowsTheRowsDownward)
 {
     Pixels map = readPixels("T_Snow_01_N.png");
-    ASSERT_EQ(map.channels, 3);
+    ASSERT_EQ(map.channels, 4);
     int w = map.width, h = map.height;
     std::vector<double> sx(static_cast<size_t>(w) * h), sy(sx.size());
     for (int y = 0; y < h; ++y) {
