@@ -2,6 +2,7 @@
 // wind-blown, granular snow that the terrain repeats five times across a chunk.
 #include "AssetFile.h"
 #include "Noise.h"
+#include "UncompressedPng.h"
 
 #include <cmath>
 #include <vector>
@@ -84,5 +85,8 @@ int main(int argc, char** argv)
             pixel[3] = 255;
         }
     }
-    return gen::writePng(assets / "textures" / "T_Snow_01_N.png", image) ? 0 : 1;
+    // Grain down to single pixels leaves little to compress: stored uncompressed, the program's
+    // largest image decodes at the speed of a copy instead of being inflated and unfiltered at every
+    // start, which cost about 33 ms.
+    return gen::writeUncompressedPng(assets / "textures" / "T_Snow_01_N.png", image) ? 0 : 1;
 }
