@@ -3,6 +3,7 @@
 // that no open waits for a writer and no endless device is read until memory runs out.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -118,6 +119,11 @@ inline AssetFileContents readAssetFile(const std::string& path, std::uintmax_t m
     std::FILE* file = openAssetFile(path, maxBytes, contents.state);
     if (file == nullptr)
         return contents;
+    // Room for the file as it was measured, so that a large one is not copied over as it comes in.
+    std::error_code error;
+    const std::uintmax_t measured = std::filesystem::file_size(path, error);
+    if (!error)
+        contents.bytes.reserve(static_cast<size_t>(std::min(measured, maxBytes)));
     unsigned char chunk[16384];
     size_t count = 0;
     while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {

@@ -180,6 +180,35 @@ inline bool hdrScanlinesEnd(const unsigned char* bytes, size_t size, int width, 
     return true;
 }
 
+// What a zlib stream (or, without its header, a raw deflate stream) of stored blocks alone inflates
+// to, read off the blocks' lengths without copying them. Empty when a block is compressed or the
+// stream is not whole and sound: stb_image's own inflate then judges it.
+inline std::optional<std::uint64_t> storedDeflateLength(const unsigned char* stream, size_t size, bool zlibHeader)
+{
+    size_t at = 0;
+    if (zlibHeader) {
+        // Deflate, no preset dictionary, and the check that makes the two bytes a multiple of 31.
+        if (size < 2 || (stream[0] & 15) != 8 || (stream[1] & 32) != 0 || (stream[0] * 256 + stream[1]) % 31 != 0)
+            return std::nullopt;
+        at = 2;
+    }
+    std::uint64_t length = 0;
+    for (;;) {
+        // The block's final bit and type, then its length and the length's complement.
+        if (at + 5 > size || (stream[at] & 6) != 0)
+            return std::nullopt;
+        const bool last = (stream[at] & 1) != 0;
+        const size_t blockLength = size_t(stream[at + 1]) | (size_t(stream[at + 2]) << 8);
+        const size_t complement = size_t(stream[at + 3]) | (size_t(stream[at + 4]) << 8);
+        if (complement != (blockLength ^ 0xFFFF) || at + 5 + blockLength > size)
+            return std::nullopt;
+        at += 5 + blockLength;
+        length += blockLength;
+        if (last)
+            return length;
+    }
+}
+
 // A PNG's chunks up to the end marker. The compressed rows are inflated once, to learn what they
 // inflate to: a PNG of one pixel can hold a stream that inflates to gigabytes, and stb_image grows
 // its buffer for all of it. Only a picture that a decode holding `maxDecodeBytes` could hold is
@@ -199,7 +228,11 @@ inline std::optional<PngLayout> readPngLayout(const unsigned char* bytes, size_t
     const int colourChannels = ((colourType & 2) != 0 ? 3 : 1) + ((colourType & 4) != 0 ? 1 : 0);
     const std::uint64_t filteredChannels = png.paletted ? 1 : std::uint64_t(colourChannels);
 
-    std::vector<char> compressed;
+    // The compressed rows: a lone IDAT chunk is read where it lies in the file; several are gathered.
+    const unsigned char* firstRows = nullptr;
+    std::uint64_t compressedSize = 0;
+    int rowChunks = 0;
+    std::vector<unsigned char> gathered;
     bool headerless = false;  // Apple's CgBI variant: a raw deflate stream
     for (size_t at = 8;;) {
         if (at + 8 > size)
@@ -216,7 +249,7 @@ inline std::optional<PngLayout> readPngLayout(const unsigned char* bytes, size_t
             png.transparency = true;
         else if (std::memcmp(type, "IDAT", 4) == 0) {
             // stb_image's buffer starts at the first chunk or 4096 bytes and doubles as chunks come.
-            const std::uint64_t needed = compressed.size() + length;
+            const std::uint64_t needed = compressedSize + length;
             if (needed > png.compressedCapacity) {
                 const std::uint64_t old = png.compressedCapacity;
                 if (png.compressedCapacity == 0)
@@ -225,7 +258,16 @@ inline std::optional<PngLayout> readPngLayout(const unsigned char* bytes, size_t
                     png.compressedCapacity *= 2;
                 png.compressedGrowthPeak = std::max(png.compressedGrowthPeak, old + png.compressedCapacity);
             }
-            compressed.insert(compressed.end(), bytes + at + 8, bytes + at + 8 + length);
+            const unsigned char* rows = bytes + at + 8;
+            if (rowChunks == 0)
+                firstRows = rows;
+            else {
+                if (rowChunks == 1)
+                    gathered.assign(firstRows, firstRows + compressedSize);
+                gathered.insert(gathered.end(), rows, rows + length);
+            }
+            compressedSize = needed;
+            ++rowChunks;
         }
         at += 12 + size_t(length);
     }
@@ -242,12 +284,21 @@ inline std::optional<PngLayout> readPngLayout(const unsigned char* bytes, size_t
     }
     // Room for one doubling of stb_image's buffer, which interlaced rows and a few spare bytes need.
     const std::uint64_t room = std::min(2 * png.rowBytes, maxDecodeBytes - picture);
+    const unsigned char* rows = rowChunks > 1 ? gathered.data() : firstRows;
+    // Rows stored uncompressed declare what they inflate to; the rest are inflated to learn it.
+    if (std::optional<std::uint64_t> stored = storedDeflateLength(rows, size_t(compressedSize), !headerless)) {
+        if (*stored > room)
+            return std::nullopt;
+        png.inflatedBytes = *stored;
+        return png;
+    }
     std::unique_ptr<char[]> inflated(new char[room]);  // left unwritten, so only what inflates is touched
     const int roomSize = static_cast<int>(room);
-    const int compressedSize = static_cast<int>(compressed.size());
+    const char* compressed = reinterpret_cast<const char*>(rows);
+    const int compressedLength = static_cast<int>(compressedSize);
     const int inflatedSize =
-        headerless ? stbi_zlib_decode_noheader_buffer(inflated.get(), roomSize, compressed.data(), compressedSize)
-                   : stbi_zlib_decode_buffer(inflated.get(), roomSize, compressed.data(), compressedSize);
+        headerless ? stbi_zlib_decode_noheader_buffer(inflated.get(), roomSize, compressed, compressedLength)
+                   : stbi_zlib_decode_buffer(inflated.get(), roomSize, compressed, compressedLength);
     if (inflatedSize < 0)
         return std::nullopt;  // corrupt, which stb_image refuses too, or more than the room
     png.inflatedBytes = std::uint64_t(inflatedSize);
