@@ -11,7 +11,7 @@
 #include <cstdint>
 
 // What loading all of the scene's images may hold, counted image by image as if all were held at
-// once: 4.6 times what the program's own ten hold (56 MiB).
+// once: 4.2 times what the program's own ten hold (61 MiB).
 inline constexpr std::uint64_t maxSceneImageBytes = std::uint64_t(256) << 20;
 
 struct SceneImages {

@@ -20,7 +20,7 @@
 #endif
 
 // Caps by kind, far above what the program's own files need (the largest image, the snow normal
-// map, is 1.4 MB; the largest shader 5 KB; the car model 58 KB; a layout of one window 100 bytes).
+// map, is 4.2 MB; the largest shader 5 KB; the car model 58 KB; a layout of one window 100 bytes).
 // A model's text costs the importer up to 50 times its size in memory, hence its lower cap.
 inline constexpr std::uintmax_t maxShaderFileBytes = std::uintmax_t(1) << 20;  // 1 MiB
 inline constexpr std::uintmax_t maxImageFileBytes = std::uintmax_t(64) << 20;  // 64 MiB

@@ -19,7 +19,7 @@
 #include <vector>
 
 // What loading one image may hold at once, its file's bytes and the decoder's buffers together:
-// 15 times what the program's largest, the snow normal map, holds (8.3 MiB).
+// 10 times what the program's largest, the snow normal map, holds (13 MiB).
 inline constexpr std::uint64_t maxImageDecodeBytes = std::uint64_t(128) << 20;
 
 struct ImageFile {
