@@ -849,5 +849,9 @@ int main(int argc, char** argv)
     ObjWriter writer;
     if (!gen::writeText(assets / "models" / "car.obj", writer.write(parts)))
         return 1;
+    // Cells of flat colour, rows that mostly repeat the row above: filtered by that row alone, the
+    // atlas is as small and decodes in 1.2 ms, where the adaptive choice, which takes the slower
+    // Paeth filter for half the rows, decodes in 2.2 to 3.4 ms.
+    stbi_write_force_png_filter = 2;
     return gen::writePng(assets / "textures" / "T_Car_D.png", paintAtlas()) ? 0 : 1;
 }
