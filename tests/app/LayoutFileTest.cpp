@@ -9,6 +9,7 @@
 #include "support/GlContext.h"
 #include "support/Sandbox.h"
 #include "support/StdoutCapture.h"
+#include "support/WholeFile.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -19,7 +20,6 @@
 #include <functional>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -38,14 +38,6 @@ std::string layoutOfSize(std::uintmax_t size)
         text += ";" + std::string(78, '-') + "\n";
     text += ";" + std::string(size - text.size() - 2, '-') + "\n";
     return text;
-}
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 struct LayoutCase {
@@ -104,7 +96,7 @@ TEST_P(LayoutFileTest, IsReadAndWrittenOnlyWhenItIsASmallRegularFile)
     if (c.prepare)
         c.prepare(file());
     const bool regular = fs::is_regular_file(file());
-    const std::string before = regular ? readText(file()) : "";
+    const std::string before = regular ? readWholeFile(file()) : "";
 
     StdoutCapture console;
     app.emplace(window);
@@ -119,12 +111,12 @@ TEST_P(LayoutFileTest, IsReadAndWrittenOnlyWhenItIsASmallRegularFile)
     if (c.read) {
         ASSERT_TRUE(fs::is_regular_file(file()));
         // The library writes text: CR LF line ends on Windows.
-        std::string written = readText(file());
+        std::string written = readWholeFile(file());
         written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
         EXPECT_NE(written.find(kStored.substr(0, kStored.size() - 1)), std::string::npos)
             << "the layout was not written back";
     } else if (regular) {
-        EXPECT_EQ(readText(file()), before) << "a refused layout file was written";
+        EXPECT_EQ(readWholeFile(file()), before) << "a refused layout file was written";
     } else if (c.prepare) {
         EXPECT_TRUE(fs::is_directory(file()));
     }
@@ -158,5 +150,5 @@ TEST_F(LayoutFileTest, MissingIsMadeWithoutAWord)
     app.reset();
     EXPECT_EQ(console.text(), "");
     ASSERT_TRUE(fs::is_regular_file(file()));
-    EXPECT_NE(readText(file()).find("[Window][Kelvarin - Settings]"), std::string::npos);
+    EXPECT_NE(readWholeFile(file()).find("[Window][Kelvarin - Settings]"), std::string::npos);
 }
