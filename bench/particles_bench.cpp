@@ -43,8 +43,9 @@ void BM_UpdateSteadySnowfall(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateSteadySnowfall)->Unit(benchmark::kMillisecond);
 
-// The pool as the next Update's sort meets it: the last sorted order with one more frame of ageing
-// and fall applied in place (without that frame's burst), so the bare sort sees a nearly sorted pool.
+// SortParticles, the sort of the whole pool, on the pool as the next Update's sort meets it: the last
+// sorted order with one more frame of the system's own ageing applied in place (without that frame's
+// burst), so the sort sees a nearly sorted pool.
 void BM_SortSteadyPool(benchmark::State& state)
 {
     if (benchGlWindow() == nullptr) {
@@ -53,30 +54,20 @@ void BM_SortSteadyPool(benchmark::State& state)
     }
     std::unique_ptr<ParticleSystem> system = steadySnowfall();
     std::vector<Particle> input = system->particles;
-    system->freeBuffers();
-    for (Particle& p : input) {
-        if (p.life <= 0.0f)
-            continue;
-        p.life -= kFrame;
-        if (p.life > 0.0f) {
-            p.velocity += glm::vec3(0.0f, -2.0f, 0.0f) * kFrame;
-            p.position += p.velocity * kFrame;
-            p.cameraDistance = glm::length(kCamera - p.position);
-        } else {
-            p.cameraDistance = -1.0f;
-        }
-    }
+    for (Particle& p : input)
+        if (p.life > 0.0f)
+            system->AgeParticle(p, kFrame, kCamera);
 
-    std::vector<Particle> pool(input.size());
     for (auto _ : state) {
         state.PauseTiming();
-        std::copy(input.begin(), input.end(), pool.begin());
+        std::copy(input.begin(), input.end(), system->particles.begin());
         state.ResumeTiming();
-        std::sort(pool.begin(), pool.end());
-        benchmark::DoNotOptimize(pool.data());
+        system->SortParticles();
+        benchmark::DoNotOptimize(system->particles.data());
     }
     state.counters["alive"] = static_cast<double>(
         std::count_if(input.begin(), input.end(), [](const Particle& p) { return p.cameraDistance >= 0.0f; }));
+    system->freeBuffers();
 }
 BENCHMARK(BM_SortSteadyPool)->Unit(benchmark::kMillisecond);
 

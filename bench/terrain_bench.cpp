@@ -105,7 +105,6 @@ static void BM_TrackSweepStampsAndUploads(benchmark::State& state)
     for (int i = 0; i < 9; ++i)
         maps.emplace_back(glm::ivec2(1024, 1024));
     const std::vector<TerrainChunk> chunks = terrain.GetChunks();
-    const size_t current = static_cast<size_t>(terrain.GetCurrentChunkIndex());
     const float way = static_cast<float>(state.range(0)) / 100.0f;
     glm::vec3 from(-20.0f, 0.0f, 3.0f);
     float direction = 1.0f;
@@ -115,7 +114,7 @@ static void BM_TrackSweepStampsAndUploads(benchmark::State& state)
             direction = -direction;
         const glm::vec3 to = from + glm::vec3(direction * way, 0.0f, 0.0f);
         const TrackSweep sweep(from, to, 51.2f);
-        sweep.Stamp(chunks, current, maps, brush);
+        sweep.Stamp(chunks, maps, brush);
         stamps = sweep.GetCount();
         from = to;
         for (TraceMap& map : maps) {

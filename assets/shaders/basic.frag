@@ -1,14 +1,13 @@
 // basic.frag: Blinn-Phong lighting under the sun and the ambient colour, shared by the car
 // (basic.vert) and the snow field (plane.vert). For the snow field it builds the normal of the
-// displaced surface from the snow's slope, which plane.vert hands it, and the trace map, so slopes
-// and tracks catch the light.
+// displaced surface from the snow's slope and a full track's press, which plane.vert hands it, and
+// the trace map, so slopes and tracks catch the light.
 #version 410 core
 
 struct Material {
     vec3 diffuseColor;
     sampler2D diffuseMap;
     vec3 specularColor;
-    sampler2D specularMap;
     float shininess;
     vec2 tiling;
     bool normalMapping;
@@ -16,7 +15,6 @@ struct Material {
     float normalWeight;
     bool heightMapping;
     sampler2D heightMap;
-    vec2 heightMapResolution;
     float heightWeight;
 };
 
@@ -38,9 +36,14 @@ uniform mat4 view;
 uniform sampler2D traceMap;
 
 in vec3 vWorldPos;
-in vec2 vTexCoords;  // unscaled: the trace map covers a chunk once
-in mat3 vTBN;        // the car's surface frame; plane.vert writes the identity
-in vec3 vSnowHeight; // the snow field's untouched height and its slope along world x and z
+in vec2 vTexCoords;    // unscaled, before the material's tiling
+in mat3 vTBN;          // the car's surface frame; plane.vert writes the identity
+// The snow field's, from plane.vert: the untouched snow's slope along world x and z; a full track's
+// depth, in trace-map texture coordinates, and the share of the snow's slope that it flattens; and
+// where the trace map is read.
+in vec2 vSnowSlope;
+in vec2 vFullPress;
+in vec2 vTraceCoords;
 // The material sends no flag for a diffuse map, and a unit without one keeps what another pass
 // bound there: so the vertex stage tells. The car samples its colour map; the snow field's colour
 // is its material colour.
@@ -48,45 +51,33 @@ flat in int vTerrain;
 
 out vec4 FragColor;
 
-const float trackDepth = 0.3;    // the least depth of a full track, as in plane.vert
-const float chunkExtent = 51.2;  // world units covered by a chunk's texture square
 // The sky's horizon haze: distant surfaces melt into it before the far plane cuts them off.
 const vec3 hazeColor = vec3(0.80, 0.84, 0.90);
 const float hazeStart = 26.0;
 const float hazeEnd = 48.0;
-
-// Heights this close to trackDepth blend its two cases, as in plane.vert.
-const float pressBlend = 0.15;
-
-// How far a full track presses the snow down, as in plane.vert, and how fast that grows with the
-// height.
-float fullPress(float height)
-{
-    float blend = clamp(height - trackDepth, -pressBlend, pressBlend) + pressBlend;
-    return max(height, trackDepth + blend * blend / (4.0 * pressBlend));
-}
-float fullPressPerHeight(float height)
-{
-    return clamp((height - trackDepth + pressBlend) / (2.0 * pressBlend), 0.0, 1.0);
-}
+// Packed snow in the tracks is a little greyer than fresh powder.
+const vec3 trackTint = vec3(0.80, 0.84, 0.90);
 
 // Slope of the snow along world x and z, as plane.vert displaces it: height - track ×
-// fullPress(height), with the untouched snow's height and slope from plane.vert. The trace map is read
-// at level 0 only, the one level that is refreshed; the four reads around the pixel also give the
-// track there.
+// fullPress(height). The trace map is read at level 0 only, the one level that is refreshed, one
+// texel either side of the pixel, which also gives the track there. A read stops at the centres of
+// the map's edge texels, which lie on the chunk's border: beyond them the texture repeats the
+// opposite edge. The rise of the trace is taken over the distance between the two reads, so it
+// holds up to the border.
 vec2 surfaceSlope()
 {
-    float height = vSnowHeight.x;
-    vec2 heightSlope = vSnowHeight.yz;
-    vec2 step = 1.0 / vec2(textureSize(traceMap, 0));
-    float east = textureLod(traceMap, vTexCoords + vec2(step.x, 0.0), 0.0).r;
-    float west = textureLod(traceMap, vTexCoords - vec2(step.x, 0.0), 0.0).r;
-    float north = textureLod(traceMap, vTexCoords + vec2(0.0, step.y), 0.0).r;
-    float south = textureLod(traceMap, vTexCoords - vec2(0.0, step.y), 0.0).r;
+    vec2 size = vec2(textureSize(traceMap, 0));
+    vec2 first = 0.5 / size, last = 1.0 - first;
+    vec2 low = max(vTraceCoords - 1.0 / size, first);
+    vec2 high = min(vTraceCoords + 1.0 / size, last);
+    float east = textureLod(traceMap, vec2(high.x, vTraceCoords.y), 0.0).r;
+    float west = textureLod(traceMap, vec2(low.x, vTraceCoords.y), 0.0).r;
+    float north = textureLod(traceMap, vec2(vTraceCoords.x, high.y), 0.0).r;
+    float south = textureLod(traceMap, vec2(vTraceCoords.x, low.y), 0.0).r;
     float track = (east + west + north + south) * 0.25;
     // Where the track presses the snow towards the car's plane, it flattens that share of the hill.
-    vec2 slope = heightSlope * (1.0 - track * fullPressPerHeight(height));
-    slope -= vec2(east - west, north - south) / (2.0 * step * chunkExtent) * fullPress(height);
+    vec2 slope = vSnowSlope * (1.0 - track * vFullPress.y);
+    slope -= vec2(east - west, north - south) / (high - low) * vFullPress.x;
     return slope;
 }
 
@@ -121,9 +112,8 @@ void main()
 
     vec3 albedo = material.diffuseColor;
     if (vTerrain == 1) {
-        // Packed snow in the tracks is a little greyer than fresh powder.
-        float track = hazeOnly ? 0.0 : textureLod(traceMap, vTexCoords, 0.0).r;
-        albedo *= mix(vec3(1.0), vec3(0.80, 0.84, 0.90), track);
+        float track = hazeOnly ? 0.0 : textureLod(traceMap, vTraceCoords, 0.0).r;
+        albedo *= mix(vec3(1.0), trackTint, track);
     } else {
         albedo *= texture(material.diffuseMap, uv).rgb;
     }

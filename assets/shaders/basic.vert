@@ -16,7 +16,10 @@ uniform mat4 projection;
 out vec3 vWorldPos;
 out vec2 vTexCoords;
 out mat3 vTBN;
-out vec3 vSnowHeight;  // read by basic.frag for the snow field only
+// Read by basic.frag for the snow field only.
+out vec2 vSnowSlope;
+out vec2 vFullPress;
+out vec2 vTraceCoords;
 flat out int vTerrain;
 
 void main()
@@ -36,7 +39,9 @@ void main()
     vWorldPos = world.xyz;
     vTexCoords = aTexCoords;
     vTBN = mat3(T, B, N);
-    vSnowHeight = vec3(0.0);
+    vSnowSlope = vec2(0.0);
+    vFullPress = vec2(0.0);
+    vTraceCoords = vec2(0.0);
     vTerrain = 0;
     gl_Position = projection * view * world;
 }

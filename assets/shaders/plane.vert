@@ -1,9 +1,9 @@
 // plane.vert: the vertex stage of the snow field. Raises the flat shared grid by the chunk's height
 // map, smoothed, and presses it down where the trace map holds tracks, a full track down to the
-// plane that the car stands on. It hands basic.frag the smoothed snow's height and slope, so the
-// light and the surface come from one height function; basic.frag adds the tracks' tilt per pixel.
-// On llvmpipe this stage runs on the drawing thread for every vertex drawn: it reads what it needs
-// and no more.
+// plane that the car stands on. It hands basic.frag the smoothed snow's slope, what a full track
+// does here and where to read the trace map, so the light and the surface come from one height
+// function and one press; basic.frag adds the tracks' tilt per pixel. On llvmpipe this stage runs on
+// the drawing thread for every vertex drawn: it reads what it needs and no more.
 #version 410 core
 
 layout(location = 0) in vec3 aPosition;
@@ -14,7 +14,6 @@ struct Material {
     vec3 diffuseColor;
     sampler2D diffuseMap;
     vec3 specularColor;
-    sampler2D specularMap;
     float shininess;
     vec2 tiling;
     bool normalMapping;
@@ -22,7 +21,6 @@ struct Material {
     float normalWeight;
     bool heightMapping;
     sampler2D heightMap;
-    vec2 heightMapResolution;
     float heightWeight;
 };
 
@@ -33,10 +31,10 @@ uniform mat4 projection;
 uniform Material material;
 uniform sampler2D traceMap;
 
-// The least depth of a full-strength track, in world units: a full track presses the snow down to
-// the car's plane, y = 0, or trackDepth below the untouched snow where that lies lower. basic.frag
-// uses the same, and so does the terrain pass's culling (snowTrackDepth), which bounds this
-// displacement.
+// The snow's shape as src/terrain/SnowShape.h writes it for the terrain pass's culling, and as a
+// test checks this stage against it. The least depth of a full-strength track, in world units: a
+// full track presses the snow down to the car's plane, y = 0, or trackDepth below the untouched
+// snow where that lies lower.
 const float trackDepth = 0.3;
 
 // Heights this close to trackDepth blend its two cases, so that the floor of a track has no crease
@@ -64,6 +62,21 @@ float fullPress(float height)
 {
     float blend = clamp(height - trackDepth, -pressBlend, pressBlend) + pressBlend;
     return max(height, trackDepth + blend * blend / (4.0 * pressBlend));
+}
+
+// How fast fullPress grows with the height: 0 well below trackDepth, 1 well above.
+float fullPressPerHeight(float height)
+{
+    return clamp((height - trackDepth + pressBlend) / (2.0 * pressBlend), 0.0, 1.0);
+}
+
+// Where a point of the chunk, 0 to 1 across it, reads the trace map: the first and last texels'
+// centres lie on the chunk's edges, so a chunk never reads past its map's edge (the texture
+// repeats, and would bring in the opposite edge), and two chunks that meet read their own edge
+// texels at the same place, which the sweep presses alike.
+vec2 traceCoords(vec2 uv, vec2 mapSize)
+{
+    return (uv * (mapSize - 1.0) + 0.5) / mapSize;
 }
 
 // The cubic B-spline's four weights at a fraction t between the two middle texels, and their
@@ -126,12 +139,17 @@ vec3 snowShape(vec2 uv)
 
 out vec3 vWorldPos;
 out vec2 vTexCoords;
-// basic.frag builds the snow's surface frame from vSnowHeight and reads vTBN only for the car, but
-// a fragment input that the program's source reads must be written by its vertex stage, or a
+// basic.frag builds the snow's surface frame from the three below and reads vTBN only for the car,
+// but a fragment input that the program's source reads must be written by its vertex stage, or a
 // strict driver refuses to link the program.
 out mat3 vTBN;
-// The untouched snow here: its height and its slope along world x and z.
-out vec3 vSnowHeight;
+// The untouched snow's slope here, along world x and z.
+out vec2 vSnowSlope;
+// A full track here: how deep it presses the snow, measured in the trace map's texture coordinates
+// (so that a trace's rise per texture coordinate, times this, is a slope), and fullPressPerHeight,
+// the share of the snow's own slope that it flattens.
+out vec2 vFullPress;
+out vec2 vTraceCoords;
 flat out int vTerrain;
 
 void main()
@@ -142,7 +160,10 @@ void main()
         snow = snowShape(aTexCoords) * material.heightWeight * vec3(1.0, 1.0 / chunkExtent, 1.0 / chunkExtent);
     // Level 0 only: the trace map's smaller levels are never refreshed. A full track lies at
     // min(height - trackDepth, 0), but for the blend; where there is no track the press is 0.
-    float press = textureLod(traceMap, aTexCoords, 0.0).r * fullPress(snow.x);
+    vec2 mapSize = vec2(textureSize(traceMap, 0));
+    vec2 trace = traceCoords(aTexCoords, mapSize);
+    float fullDepth = fullPress(snow.x);
+    float press = textureLod(traceMap, trace, 0.0).r * fullDepth;
 
     vec3 local = aPosition + aNormal * (snow.x - press);
     vec4 world = model * vec4(local, 1.0);
@@ -150,7 +171,11 @@ void main()
     vWorldPos = world.xyz;
     vTexCoords = aTexCoords;
     vTBN = mat3(1.0);
-    vSnowHeight = snow;
+    vSnowSlope = snow.yz;
+    // World units per texture coordinate of the trace map, across the ground.
+    float unitsPerTraceCoord = chunkExtent * mapSize.x / (mapSize.x - 1.0);
+    vFullPress = vec2(fullDepth / unitsPerTraceCoord, fullPressPerHeight(snow.x));
+    vTraceCoords = trace;
     vTerrain = 1;
     gl_Position = projection * view * world;
 }

@@ -47,9 +47,13 @@ public:
     }
 
     // One iteration of the frame loop.
-    void frame()
+    void frame() { frame(static_cast<float>(glfwGetTime())); }
+
+    // One iteration of the frame loop with the clock reading `now`, in seconds since start; tests
+    // give it a clock of their own.
+    void frame(float now)
     {
-        advanceFrameClock(static_cast<float>(glfwGetTime()));
+        advanceFrameClock(now);
         processInput(window);
         update();
         render();
@@ -65,17 +69,18 @@ public:
         scene->snowScene.update(scene->terrainScene.terrain, deltaTime, camera.getPosition());
     }
 
-    // The frame's matrices, then the clear and the passes, then the settings window.
+    // The frame's matrices and lighting, then the clear and the passes, then the settings window.
     void render()
     {
-        FrameView view{camera.getViewMatrix(), camera.getProjectionMatrix(), camera.getPosition()};
+        const FrameView view{camera.getViewMatrix(), camera.getProjectionMatrix(), camera.getPosition()};
+        const FrameLighting lighting = scene->terrainScene.lighting();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
 
         // Terrain pass
-        scene->terrainScene.draw(programs->planeProgram, view);
+        scene->terrainScene.draw(programs->planeProgram, view, lighting);
         // Car pass
-        scene->carScene.draw(programs->basicProgram, view, car.transform, scene->terrainScene.ambientColor);
+        scene->carScene.draw(programs->basicProgram, view, car.transform, lighting);
         // Sky box pass
         scene->skyboxScene.draw(programs->skyboxProgram, view);
         // Snow pass

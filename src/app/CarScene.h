@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/FrameView.h"
-#include "app/Sun.h"
+#include "app/SceneImages.h"
 #include "render/Material.h"
 #include "render/Model.h"
 #include "render/Shader.h"
@@ -11,14 +11,19 @@
 
 #include <glad/gl.h>
 
+#include <utility>
+
 struct CarScene {
     Model carModel{"../assets/models/car.obj"};
     BasicMaterial carMaterial;
 
-    CarScene() { carMaterial.diffuseMap = loadTexture("../assets/textures/T_Car_D.png"); }
+    explicit CarScene(SceneImages& images)
+    {
+        carMaterial.diffuseMap = loadTexture(std::move(images.carDiffuse));
+    }
 
     void draw(const Shader& basicProgram, const FrameView& frame, const Transform& carTransform,
-              const glm::vec3& ambientColor)
+              const FrameLighting& lighting)
     {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
@@ -27,10 +32,7 @@ struct CarScene {
         basicProgram.setMat4("view", frame.view);
         basicProgram.setMat4("model", carTransform.getModelMatrix());
         carMaterial.Apply(basicProgram);
-        basicProgram.setVec3("light.direction", light.getForward());
-        basicProgram.setVec3("light.color", lightColor);
-        basicProgram.setVec3("scene.ambientColor", ambientColor);
-        basicProgram.setVec3("viewPos", frame.viewPos);
+        setLightingUniforms(basicProgram, lighting, frame.viewPos, ViewPosOrder::AfterAmbient);
         carModel.Draw();
         glDisable(GL_CULL_FACE);
     }

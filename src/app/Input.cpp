@@ -14,8 +14,7 @@ bool firstMouse = true;
 float lastX = 0.0f;
 float lastY = 0.0f;
 // windowWidth and windowHeight are constant-initialised, so they are set before this runs.
-Camera camera(glm::vec3(0.0f, 0.0f, 0.0f), 0.0f, 0.0f, glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
-              static_cast<float>(windowWidth) / static_cast<float>(windowHeight), 0.1f, 50.0f);
+Camera camera = startCamera();
 Car car;
 
 namespace {
@@ -105,6 +104,12 @@ void scrollCallback(GLFWwindow* /*window*/, double /*xoffset*/, double yoffset)
 }
 
 void processInput(GLFWwindow* /*window*/) {}
+
+Camera startCamera()
+{
+    return Camera(glm::vec3(0.0f, 0.0f, 0.0f), 0.0f, 0.0f, glm::vec3(0.0f, 1.0f, 0.0f), 45.0f,
+                  static_cast<float>(windowWidth) / static_cast<float>(windowHeight), 0.1f, 50.0f);
+}
 
 void setCameraMode(int mode)
 {

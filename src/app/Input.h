@@ -19,6 +19,10 @@ extern float lastY;
 extern Camera camera;
 extern Car car;
 
+// The view camera as the program builds it before main runs: at the origin looking along +x, a
+// 45-degree field of view, the window's aspect, clipping at 0.1 and 50; free until main sets orbit.
+Camera startCamera();
+
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 void mouseCallback(GLFWwindow* window, double xpos, double ypos);
 void scrollCallback(GLFWwindow* window, double xoffset, double yoffset);

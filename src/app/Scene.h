@@ -2,13 +2,15 @@
 #pragma once
 
 #include "app/CarScene.h"
+#include "app/SceneImages.h"
 #include "app/SkyboxScene.h"
 #include "app/SnowScene.h"
 #include "app/TerrainScene.h"
 
 struct Scene {
-    TerrainScene terrainScene;
-    CarScene carScene;
-    SnowScene snowScene{terrainScene.terrain.GetSize().x};
-    SkyboxScene skyboxScene;
+    SceneImages images;  // every image read and weighed first; each scene takes its own
+    TerrainScene terrainScene{images};
+    CarScene carScene{images};
+    SnowScene snowScene{terrainScene.terrain.GetSize().x, images};
+    SkyboxScene skyboxScene{images};
 };

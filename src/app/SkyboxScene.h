@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/FrameView.h"
+#include "app/SceneImages.h"
 #include "render/Cubemap.h"
 #include "render/Material.h"
 #include "render/Model.h"
@@ -11,15 +12,17 @@
 
 #include <glad/gl.h>
 
+#include <utility>
+
 extern Transform skyboxTransform;  // a scale of 10000 about the world origin
 
 struct SkyboxScene {
     Model cubeModel{"../assets/models/cube.obj"};
     SkyboxMaterial skyboxMaterial;
 
-    SkyboxScene()
+    explicit SkyboxScene(SceneImages& images)
     {
-        skyboxMaterial.cubeMap = loadCubemap("../assets/textures/skyboxes/Snow/");
+        skyboxMaterial.cubeMap = loadCubemap(std::move(images.sky));
         skyboxTransform.setLocalScale(glm::vec3(10000.0f, 10000.0f, 10000.0f));
     }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/FrameView.h"
+#include "app/SceneImages.h"
 #include "particles/ParticleSystem.h"
 #include "render/Material.h"
 #include "render/Shader.h"
@@ -10,16 +11,18 @@
 
 #include <glm/glm.hpp>
 
+#include <utility>
+
 struct SnowScene {
     ParticleSystem particleSystem;
     ParticleMaterial particleMaterial;
 
     // area: the side of the square the flakes spawn over, the whole field's width.
-    explicit SnowScene(float area)
+    SnowScene(float area, SceneImages& images)
     {
         particleSystem.SetPosition(glm::vec3(0.0f, 10.0f, 0.0f));
         particleSystem.SetArea(area);
-        particleMaterial.diffuseMap = loadTexture("../assets/textures/T_SnowParticle_01_D.png");
+        particleMaterial.diffuseMap = loadTexture(std::move(images.snowParticle));
     }
 
     // After the ring has recentred, so the emitter hangs over the chunk under the car.

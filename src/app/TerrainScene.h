@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/FrameView.h"
+#include "app/SceneImages.h"
 #include "app/Sun.h"
 #include "render/FloatImage.h"
 #include "render/Material.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 inline constexpr int chunkColumns = 3;
@@ -35,6 +37,13 @@ inline constexpr int planeCellsZ = 512;
 inline constexpr float planeCellSize = 0.1f;
 inline const glm::ivec2 traceMapResolution(1024, 1024);
 inline constexpr int terrainPatchCells = 16;  // cells along each side of a patch that is culled whole
+
+// Every chunk's height map is made with these. generateHeightmap clamps the maximum of 512 to a
+// byte's 255, so the maps span the whole byte; it is no size (heightmapSize is the maps' side).
+inline constexpr float heightmapFrequency = 8.0f;
+inline constexpr int heightmapSeed = 0;
+inline constexpr int heightmapMinValue = 0;
+inline constexpr int heightmapMaxValue = 512;
 
 // The work the terrain pass may leave out because it cannot change a pixel. Only tests turn these
 // off, to draw the same frames the long way and compare.
@@ -58,14 +67,14 @@ struct TerrainScene {
     TerrainPassSavings savings;
     std::optional<glm::vec3> previousCarPosition;  // where the last frame pressed the track, once there was one
 
-    TerrainScene()
+    explicit TerrainScene(SceneImages& images)
         : planeMesh(generatePlane(planeCellsX, planeCellsZ, planeCellSize)),
           chunkSize(glm::vec2(static_cast<float>(planeCellsX), static_cast<float>(planeCellsZ)) * planeCellSize),
           terrain(chunkColumns, chunkRows, &planeMesh, chunkSize),
-          terrainMaterial(makeTerrainMaterial()),
+          terrainMaterial(makeTerrainMaterial(images)),
           heightMaps(makeHeightMaps(terrain.GetChunks().size())),
           traceMaps(makeTraceMaps(terrain.GetChunks().size())),
-          brushImage(loadFloatImage("../assets/textures/T_Brush_02_DP.png", 1)),
+          brushImage(loadFloatImage(std::move(images.brush), SceneImages::brushChannels)),
           brush(glm::vec2(5.0f, 5.0f), glm::ivec2(brushImage.width, brushImage.height), brushImage.data)
     {
     }
@@ -97,14 +106,17 @@ struct TerrainScene {
         // longer than a chunk, so the ring, just recentred on the car, holds all of it.
         const TrackSweep sweep(previousCarPosition.value_or(carPosition), carPosition,
                                std::min(chunkSize.x, chunkSize.y));
-        sweep.Stamp(terrain.GetChunks(), static_cast<size_t>(terrain.GetCurrentChunkIndex()), traceMaps, brush);
+        sweep.Stamp(terrain.GetChunks(), traceMaps, brush);
         previousCarPosition = carPosition;
     }
+
+    // The terrain pass in the scene's lighting as it stands.
+    void draw(const Shader& planeProgram, const FrameView& frame) { draw(planeProgram, frame, lighting()); }
 
     // Every chunk gets its uniforms and its trace map's changes, drawn or not, so the program and
     // the textures end the pass as if every chunk had been drawn in full; what lies outside the view
     // is then left out of the draw.
-    void draw(const Shader& planeProgram, const FrameView& frame)
+    void draw(const Shader& planeProgram, const FrameView& frame, const FrameLighting& lighting)
     {
         planeProgram.use();
         const SnowDisplacementBounds displacement = snowDisplacementBounds(terrainMaterial.heightWeight);
@@ -120,10 +132,7 @@ struct TerrainScene {
             terrainMaterial.heightMap = heightMaps[i];
             terrainMaterial.Apply(planeProgram);
 
-            planeProgram.setVec3("light.direction", light.getForward());
-            planeProgram.setVec3("light.color", lightColor);
-            planeProgram.setVec3("viewPos", frame.viewPos);
-            planeProgram.setVec3("scene.ambientColor", ambientColor);
+            setLightingUniforms(planeProgram, lighting, frame.viewPos, ViewPosOrder::BeforeAmbient);
             planeProgram.setInt("traceMap", 4);
 
             uploadTraceMap(i);
@@ -159,15 +168,18 @@ struct TerrainScene {
         ambientColor = glm::vec3(0.9198113f, 0.9400779f, 1.0f) * 0.3f;
     }
 
+    // The light of the lit passes as it stands, which the settings window may have changed.
+    FrameLighting lighting() const { return {light.getForward(), lightColor, ambientColor}; }
+
 private:
-    static BasicMaterial makeTerrainMaterial()
+    static BasicMaterial makeTerrainMaterial(SceneImages& images)
     {
         BasicMaterial material;
         material.specularColor = glm::vec3(0.1f, 0.1f, 0.1f);
         material.shininess = 20.0f;
         material.tiling = glm::vec2(5.0f, 5.0f);
-        material.normalMap = loadTexture("../assets/textures/T_Snow_01_N.png");
-        material.heightMapResolution = glm::vec2(512.0f, 512.0f);  // the size generateHeightmap makes
+        material.normalMap = loadTexture(std::move(images.snowNormalMap));
+        material.heightMapResolution = glm::vec2(static_cast<float>(heightmapSize));
         return material;
     }
 
@@ -176,7 +188,7 @@ private:
     {
         std::vector<unsigned int> maps;
         for (size_t i = 0; i < count; ++i)
-            maps.push_back(generateHeightmap(8.0f, 0, 0, 512));
+            maps.push_back(generateHeightmap(heightmapFrequency, heightmapSeed, heightmapMinValue, heightmapMaxValue));
         return maps;
     }
 

@@ -45,6 +45,7 @@ public:
     const float initialSpeed = static_cast<float>(std::rand() % 4 + 1);
     const float minSize = 0.2f;
     const int sizeRange = 5;
+    static constexpr float gravity = 2.0f;  // units per second squared, straight down
 
     float area = 40.0f;
     // Sorting only the living is a saving that cannot change a flake; only tests turn it off, to
@@ -101,22 +102,15 @@ public:
             Particle& p = particles[i];
             if (p.life <= 0.0f)
                 continue;
-            p.life -= dt;
-            if (p.life > 0.0f) {
-                p.velocity += glm::vec3(0.0f, -2.0f, 0.0f) * dt;
-                p.position += p.velocity * dt;
-                p.color.a -= dt * fadeSpeed;
-                p.cameraDistance = glm::length(cameraPosition - p.position);
-                positions.push_back(p.position);
-                colors.push_back(p.color);
-                sizes.push_back(p.size);
-                if (sortLivingOnly) {
-                    if (i != living)
-                        std::swap(particles[living], p);
-                    ++living;
-                }
-            } else {
-                p.cameraDistance = -1.0f;
+            if (!AgeParticle(p, dt, cameraPosition))
+                continue;
+            positions.push_back(p.position);
+            colors.push_back(p.color);
+            sizes.push_back(p.size);
+            if (sortLivingOnly) {
+                if (i != living)
+                    std::swap(particles[living], p);
+                ++living;
             }
         }
 
@@ -124,6 +118,22 @@ public:
             SortLiving(living);
         else
             SortParticles();
+    }
+
+    // One living flake's step of dt: it ages and, while it still lives, falls, fades and is measured
+    // from the camera; false when it expires, which leaves it at distance -1.
+    bool AgeParticle(Particle& p, float dt, glm::vec3 cameraPosition) const
+    {
+        p.life -= dt;
+        if (!(p.life > 0.0f)) {
+            p.cameraDistance = -1.0f;
+            return false;
+        }
+        p.velocity += glm::vec3(0.0f, -gravity, 0.0f) * dt;
+        p.position += p.velocity * dt;
+        p.color.a -= dt * fadeSpeed;
+        p.cameraDistance = glm::length(cameraPosition - p.position);
+        return true;
     }
 
     // Searches from the last slot found, then wraps around; -1 when the pool is full.

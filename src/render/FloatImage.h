@@ -4,8 +4,6 @@
 
 #include "render/ImageFile.h"
 
-#include <stb_image.h>
-
 #include <iostream>
 
 // Copies share one pixel array, which nothing frees; whoever releases it uses stbi_image_free.
@@ -18,13 +16,13 @@ struct FloatImage {
 
 // requestedChannels 0 keeps the file's count, 1 to 4 force that count. 8-bit colour values arrive as
 // (v / 255)^2.2 and alpha as v / 255. On failure data is null and every size is 0. No texture is
-// made, so only the memory cap bounds the picture; a file beyond it, or one that is not a regular
-// file, fails without being decoded.
-inline FloatImage loadFloatImage(const char* path, int requestedChannels)
+// made, so only the memory cap bounds the picture; a file whose decoding would hold more, or one
+// that is not a regular file, fails without being decoded.
+inline FloatImage loadFloatImage(ImageFile file, int requestedChannels)
 {
     FloatImage image;
-    if (imageFileFits(path, requestedChannels, static_cast<int>(sizeof(float)), 0))
-        image.data = stbi_loadf(path, &image.width, &image.height, &image.channels, requestedChannels);
+    if (imageDecodable(file, ImageRequest{requestedChannels, ImageSamples::Floats}, 0))
+        image.data = decodeFloatImage(file, requestedChannels, &image.width, &image.height, &image.channels);
     if (image.data == nullptr) {
         std::cout << "Failed to load texture!" << std::endl;
         // The decoder may have filled in sizes before it gave up.
@@ -33,4 +31,10 @@ inline FloatImage loadFloatImage(const char* path, int requestedChannels)
         image.channels = 0;
     }
     return image;
+}
+
+// The file read once through the checked read, then as above.
+inline FloatImage loadFloatImage(const char* path, int requestedChannels)
+{
+    return loadFloatImage(readImageFile(path), requestedChannels);
 }

@@ -1,75 +1,87 @@
-// ImageFile: the checks an image file passes before stb_image decodes it (a regular file within the
-// file cap, whose header declares a picture that the driver takes and that memory can sensibly
-// hold: a few hundred bytes of PNG can declare 26000 x 26000 pixels), and the upload of the decoded
-// picture, which GL may still refuse.
+// ImageFile: an image file read once through the checked read, what its bytes declare and what
+// decoding them holds; stb_image decodes those bytes and never opens the file, so whatever takes
+// the file's place after its check cannot reach the decoder. Also the upload of a decoded picture,
+// which GL may still refuse.
 #pragma once
 
 #include "render/AssetFile.h"
+#include "render/ImageDecodeCost.h"
+#include "render/ImageHeader.h"
 
 #include <glad/gl.h>
 #include <stb_image.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
-// The decoded pixels of one image, at most: 64 MiB, a 4096 x 4096 RGBA picture. The program's
-// largest image, the snow normal map, needs 3 MiB.
-inline constexpr std::uint64_t maxDecodedImageBytes = std::uint64_t(64) << 20;
+// What loading one image may hold at once, its file's bytes and the decoder's buffers together:
+// 15 times what the program's largest, the snow normal map, holds (8.3 MiB).
+inline constexpr std::uint64_t maxImageDecodeBytes = std::uint64_t(128) << 20;
 
-// What an image file's header declares.
-struct ImageHeader {
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    int bytesPerChannel = 1;  // 2 for a 16-bit PNG
+struct ImageFile {
+    std::string path;
+    AssetFileState state = AssetFileState::Missing;
+    std::vector<unsigned char> bytes;   // the whole file when state is Usable
+    std::optional<ImageHeader> header;  // when stb_image can decode the bytes safely
+    bool withinBudget = true;           // false: a budget shared by several images refused it
 };
 
-// Reads the header through the checked opening, so that a folder, a FIFO or a device is refused
-// before stb_image opens anything. False when the file cannot be used or declares no picture.
-inline bool readImageHeader(const char* path, ImageHeader& header)
+// A folder, a FIFO or a device is refused before anything is read, and so is a file larger than
+// `maxFileBytes`.
+inline ImageFile readImageFile(const std::string& path, std::uintmax_t maxFileBytes = maxImageFileBytes)
 {
-    AssetFileState state = AssetFileState::Usable;
-    std::FILE* file = openAssetFile(path, maxImageFileBytes, state);
-    if (file == nullptr)
+    ImageFile file;
+    file.path = path;
+    AssetFileContents contents = readAssetFile(path, maxFileBytes);
+    file.state = contents.state;
+    file.bytes = std::move(contents.bytes);
+    if (file.state == AssetFileState::Usable)
+        file.header = readImageHeader(file.bytes.data(), file.bytes.size(), maxImageDecodeBytes);
+    return file;
+}
+
+// What loading the file for `request` holds at its peak: its bytes and the decoder's buffers.
+inline std::uint64_t imageLoadBytes(const ImageFile& file, ImageRequest request)
+{
+    return file.bytes.size() + (file.header ? imageDecodeBytes(*file.header, request) : 0);
+}
+
+// True when the file may be decoded for `request`: it was read, declares a picture no more than
+// `maxSide` pixels a side (0: no such limit), keeps within maxImageDecodeBytes and any budget it
+// shares, and stb_image reads it soundly.
+inline bool imageDecodable(const ImageFile& file, ImageRequest request, int maxSide)
+{
+    if (file.state != AssetFileState::Usable || !file.header || !file.withinBudget)
         return false;
-    header = ImageHeader();
-    bool declared = stbi_info_from_file(file, &header.width, &header.height, &header.channels) != 0;
-    if (declared && stbi_is_16_bit_from_file(file) != 0)
-        header.bytesPerChannel = 2;
-    std::fclose(file);
-    return declared && header.width > 0 && header.height > 0;
-}
-
-// The largest buffer that decoding the picture into `channels` channels (0: the file's own count)
-// of `bytesPerChannel` bytes holds: stb_image decodes at the file's own channels and depth, then
-// converts the channels at that depth, then the depth.
-inline std::uint64_t decodedImageBytes(const ImageHeader& header, int channels, int bytesPerChannel)
-{
-    const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
-    const std::uint64_t fileBytes = static_cast<std::uint64_t>(header.channels) * header.bytesPerChannel;
-    const std::uint64_t converted = static_cast<std::uint64_t>(channels > 0 ? channels : header.channels) *
-                                    std::max(header.bytesPerChannel, bytesPerChannel);
-    return pixels * std::max(fileBytes, converted);
-}
-
-// True when the declared picture can be decoded into `channels` channels (0: the file's own count)
-// of `bytesPerChannel` bytes within `maxSide` pixels a side (0: no such limit) and
-// maxDecodedImageBytes.
-inline bool imageHeaderFits(const ImageHeader& header, int channels, int bytesPerChannel, int maxSide)
-{
+    const ImageHeader& header = *file.header;
     if (maxSide > 0 && (header.width > maxSide || header.height > maxSide))
         return false;
-    return decodedImageBytes(header, channels, bytesPerChannel) <= maxDecodedImageBytes;
+    return !decoderOverreads(header, request) && imageLoadBytes(file, request) <= maxImageDecodeBytes;
 }
 
-// The same for a file, whose header is read first. A refused file fails as one that cannot be
-// decoded, without being decoded.
-inline bool imageFileFits(const char* path, int channels, int bytesPerChannel, int maxSide)
+// Tests only: runs after an image file was checked and read, just before stb_image decodes it.
+inline void (*beforeImageDecode)(const std::string& path) = nullptr;
+
+// stb_image on the file's bytes: 8-bit samples, `channels` of them a pixel (0: the file's count).
+inline unsigned char* decodeImage(const ImageFile& file, int channels, int* width, int* height, int* fileChannels)
 {
-    ImageHeader header;
-    return readImageHeader(path, header) && imageHeaderFits(header, channels, bytesPerChannel, maxSide);
+    if (beforeImageDecode != nullptr)
+        beforeImageDecode(file.path);
+    return stbi_load_from_memory(file.bytes.data(), static_cast<int>(file.bytes.size()), width, height,
+                                 fileChannels, channels);
+}
+
+// The same as 32-bit floats.
+inline float* decodeFloatImage(const ImageFile& file, int channels, int* width, int* height, int* fileChannels)
+{
+    if (beforeImageDecode != nullptr)
+        beforeImageDecode(file.path);
+    return stbi_loadf_from_memory(file.bytes.data(), static_cast<int>(file.bytes.size()), width, height,
+                                  fileChannels, channels);
 }
 
 // Level 0 of `target` on the texture bound to it, from tightly packed rows (one- and three-channel
@@ -77,7 +89,7 @@ inline bool imageFileFits(const char* path, int channels, int bytesPerChannel, i
 // refuse the image (out of memory, a pixel buffer left bound): the line then names the file left
 // black rather than let it vanish without a word. True when the image was taken.
 inline bool uploadImage(GLenum target, GLenum format, int width, int height, const unsigned char* pixels,
-                        const char* path)
+                        const std::string& path)
 {
     GLint previousAlignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);

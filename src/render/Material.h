@@ -15,6 +15,15 @@
 class Material {
 public:
     virtual void Apply(Shader /*shader*/) {}
+
+protected:
+    // Points the sampler uniform at the unit, then binds the texture there; the unit stays active.
+    static void BindTexture(const Shader& shader, const char* sampler, int unit, GLenum target, unsigned int texture)
+    {
+        shader.setInt(sampler, unit);
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(target, texture);
+    }
 };
 
 // The lit meshes' material: plain fields that the settings window edits in place and Apply reads
@@ -36,32 +45,21 @@ public:
     void Apply(Shader shader) override
     {
         shader.setVec3("material.diffuseColor", diffuseColor);
-        if (diffuseMap != 0) {
-            shader.setInt("material.diffuseMap", 0);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, diffuseMap);
-        }
+        if (diffuseMap != 0)
+            BindTexture(shader, "material.diffuseMap", 0, GL_TEXTURE_2D, diffuseMap);
         shader.setVec3("material.specularColor", specularColor);
-        if (specularMap != 0) {
-            shader.setInt("material.specularMap", 1);
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, specularMap);
-        }
+        if (specularMap != 0)
+            BindTexture(shader, "material.specularMap", 1, GL_TEXTURE_2D, specularMap);
         shader.setFloat("material.shininess", shininess);
         shader.setVec2("material.tiling", tiling);
         shader.setBool("material.normalMapping", normalMap != 0);
-        if (normalMap != 0) {
-            shader.setInt("material.normalMap", 2);
-            glActiveTexture(GL_TEXTURE2);
-            glBindTexture(GL_TEXTURE_2D, normalMap);
-        }
+        if (normalMap != 0)
+            BindTexture(shader, "material.normalMap", 2, GL_TEXTURE_2D, normalMap);
         shader.setFloat("material.normalWeight", normalWeight);
         shader.setBool("material.heightMapping", heightMap != 0);
         // Without a height map the program keeps the resolution and weight it last received.
         if (heightMap != 0) {
-            shader.setInt("material.heightMap", 3);
-            glActiveTexture(GL_TEXTURE3);
-            glBindTexture(GL_TEXTURE_2D, heightMap);
+            BindTexture(shader, "material.heightMap", 3, GL_TEXTURE_2D, heightMap);
             shader.setVec2("material.heightMapResolution", heightMapResolution);
             shader.setFloat("material.heightWeight", heightWeight);
         }
@@ -77,9 +75,7 @@ public:
     {
         if (diffuseMap == 0)
             return;
-        shader.setInt("diffuseMap", 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, diffuseMap);
+        BindTexture(shader, "diffuseMap", 0, GL_TEXTURE_2D, diffuseMap);
     }
 };
 
@@ -92,8 +88,6 @@ public:
     {
         if (cubeMap == 0)
             return;
-        shader.setInt("cubeMap", 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
+        BindTexture(shader, "cubeMap", 0, GL_TEXTURE_CUBE_MAP, cubeMap);
     }
 };

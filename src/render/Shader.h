@@ -33,38 +33,17 @@ public:
             std::cout << "ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ" << std::endl;
         }
 
-        int success = 0;
-        char infoLog[512] = {};
-
-        const char* vShaderCode = vertexCode.c_str();
-        unsigned int vertex = glCreateShader(GL_VERTEX_SHADER);
-        glShaderSource(vertex, 1, &vShaderCode, nullptr);
-        glCompileShader(vertex);
-        glGetShaderiv(vertex, GL_COMPILE_STATUS, &success);
-        if (!success) {
-            glGetShaderInfoLog(vertex, 512, nullptr, infoLog);
-            std::cout << "ERROR::SHADER::VERTEX::COMPILATION_FAILED\n" << infoLog << std::endl;
-        }
-
-        const char* fShaderCode = fragmentCode.c_str();
-        unsigned int fragment = glCreateShader(GL_FRAGMENT_SHADER);
-        glShaderSource(fragment, 1, &fShaderCode, nullptr);
-        glCompileShader(fragment);
-        glGetShaderiv(fragment, GL_COMPILE_STATUS, &success);
-        if (!success) {
-            glGetShaderInfoLog(fragment, 512, nullptr, infoLog);
-            std::cout << "ERROR::SHADER::FRAGMENT::COMPILATION_FAILED\n" << infoLog << std::endl;
-        }
+        const unsigned int vertex =
+            compileStage(GL_VERTEX_SHADER, vertexCode, "ERROR::SHADER::VERTEX::COMPILATION_FAILED\n");
+        const unsigned int fragment =
+            compileStage(GL_FRAGMENT_SHADER, fragmentCode, "ERROR::SHADER::FRAGMENT::COMPILATION_FAILED\n");
 
         ID = glCreateProgram();
         glAttachShader(ID, vertex);
         glAttachShader(ID, fragment);
         glLinkProgram(ID);
-        glGetProgramiv(ID, GL_LINK_STATUS, &success);
-        if (!success) {
-            glGetProgramInfoLog(ID, 512, nullptr, infoLog);
-            std::cout << "ERROR::SHADER::PROGRAM::LINKING_FAILED\n" << infoLog << std::endl;
-        }
+        reportFailure(ID, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
+                      "ERROR::SHADER::PROGRAM::LINKING_FAILED\n");
 
         // The stages stay attached, so GL frees them together with the program.
         glDeleteShader(vertex);
@@ -103,6 +82,31 @@ public:
     }
 
 private:
+    // One stage compiled from its text, whether or not it compiles.
+    static unsigned int compileStage(GLenum type, const std::string& code, const char* failureMessage)
+    {
+        const char* text = code.c_str();
+        unsigned int stage = glCreateShader(type);
+        glShaderSource(stage, 1, &text, nullptr);
+        glCompileShader(stage);
+        reportFailure(stage, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, failureMessage);
+        return stage;
+    }
+
+    // When the status of a stage or of the program is 0: the message, which ends its own line, then
+    // the driver's log, cut by OpenGL to fit the buffer with its zero.
+    static void reportFailure(unsigned int object, GLenum status, PFNGLGETSHADERIVPROC getStatus,
+                              PFNGLGETSHADERINFOLOGPROC getLog, const char* message)
+    {
+        int success = 0;
+        getStatus(object, status, &success);
+        if (success)
+            return;
+        char infoLog[512] = {};
+        getLog(object, sizeof(infoLog), nullptr, infoLog);
+        std::cout << message << infoLog << std::endl;
+    }
+
     // A folder, FIFO or device in a source file's place, or a file beyond the cap, fails like a
     // missing file, before anything is read.
     static std::optional<std::string> readSource(const char* path)

@@ -9,11 +9,14 @@
 
 #include <iostream>
 
+// 8-bit samples, the file's own channel count.
+inline constexpr ImageRequest textureRequest{0, ImageSamples::Bytes};
+
 // Always returns a new texture name; when the file cannot be decoded (or has two channels) the
 // texture is left without an image, which GL samples as (0, 0, 0, 1). A file that is not a regular
-// file, or whose header declares a picture beyond the driver's largest texture or the memory cap,
-// counts as one that cannot be decoded, and is not decoded.
-inline unsigned int loadTexture(const char* path)
+// file, or whose header declares a picture beyond the driver's largest texture or whose decoding
+// would hold more than the memory cap, counts as one that cannot be decoded, and is not decoded.
+inline unsigned int loadTexture(ImageFile file)
 {
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
@@ -21,8 +24,8 @@ inline unsigned int loadTexture(const char* path)
     int height = 0;
     int channels = 0;
     unsigned char* pixels = nullptr;
-    if (imageFileFits(path, 0, 1, maxSide))
-        pixels = stbi_load(path, &width, &height, &channels, 0);
+    if (imageDecodable(file, textureRequest, maxSide))
+        pixels = decodeImage(file, textureRequest.channels, &width, &height, &channels);
     if (pixels == nullptr)
         std::cout << "Failed to load texture!" << std::endl;
 
@@ -39,7 +42,7 @@ inline unsigned int loadTexture(const char* path)
         format = GL_RGBA;
 
     bool uploaded = pixels != nullptr && format != 0 &&
-                    uploadImage(GL_TEXTURE_2D, format, width, height, pixels, path);
+                    uploadImage(GL_TEXTURE_2D, format, width, height, pixels, file.path);
     // Without a base image there is nothing to build the chain from, and GL would reject the call.
     if (uploaded)
         glGenerateMipmap(GL_TEXTURE_2D);
@@ -53,3 +56,6 @@ inline unsigned int loadTexture(const char* path)
     glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
 }
+
+// The file read once through the checked read, then as above.
+inline unsigned int loadTexture(const char* path) { return loadTexture(readImageFile(path)); }

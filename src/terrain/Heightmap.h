@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <vector>
 
+// Pixels along each side of every height map.
+inline constexpr int heightmapSize = 512;
+
 // Bytes below 0 or above 255 saturate rather than wrap, so a peak never turns into a pit.
 inline unsigned char heightmapByte(double value)
 {
@@ -26,7 +29,7 @@ inline unsigned char heightmapByte(double value)
 // each step is kept as it is, since it decides which pixels of the edge band round down.
 inline std::vector<unsigned char> heightmapPixels(float frequency, int seed, int minValue, int maxValue)
 {
-    const int resolution = 512;
+    const int resolution = heightmapSize;
     PerlinNoise noise(static_cast<std::uint32_t>(seed));
     const float step = frequency / static_cast<float>(resolution);
 
@@ -68,7 +71,7 @@ inline unsigned int generateHeightmap(float frequency, int seed, int minValue, i
     unsigned int texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, 512, 512, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, heightmapSize, heightmapSize, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -2,6 +2,9 @@
 // ranges of the patches that a view may see, for one multi-draw of the plane's mesh per chunk.
 #pragma once
 
+#include "render/PlaneGrid.h"
+#include "terrain/SnowShape.h"
+
 #include <glad/gl.h>
 #include <glm/glm.hpp>
 
@@ -10,27 +13,22 @@
 #include <cstddef>
 #include <vector>
 
-// The least depth of a full-strength track, in world units; plane.vert uses the same.
-inline constexpr float snowTrackDepth = 0.3f;
-
 // The heights, along the plane's up axis, that the plane program can move a vertex to.
 struct SnowDisplacementBounds {
     float lowest;   // the deepest pressed snow
     float highest;  // the highest snow that the height weight allows
 };
 
-// Bounds plane.vert's displacement, height − trace × fullPress(height) with height = shape ×
-// heightWeight and the trace map read as 0 to 1: this is the one place to change when that formula
-// changes. The shape is a spline over the height map's texels whose weights are never negative and
-// add up to 1, eased into the map's edge value near its edges, so it stays within the map's own 0
-// to 1. fullPress is a smooth maximum of the height and snowTrackDepth, so the untouched snow is
-// highest and a full track lies at min(height − snowTrackDepth, 0) (a little lower, though never
-// lower than −snowTrackDepth, where the height is close to snowTrackDepth): deepest where the height
-// is lowest. A negative weight lowers the snow instead of raising it. A test runs plane.vert over
-// the most extreme maps against this bound.
+// Bounds plane.vert's displacement, snowDisplacement(height, trace) with height = shape ×
+// heightWeight and the trace map read as 0 to 1. The shape is a spline over the height map's texels
+// whose weights are never negative and add up to 1, eased into the map's edge value near its edges,
+// so it stays within the map's own 0 to 1: the height lies between 0 and the weight (a negative
+// weight lowers the snow instead of raising it). The untouched snow is the highest, and a full track
+// in the lowest snow the deepest, since a pressed height never falls as the untouched one rises. A
+// test runs plane.vert over the most extreme maps against this bound.
 inline SnowDisplacementBounds snowDisplacementBounds(float heightWeight)
 {
-    return {std::min(0.0f, heightWeight) - snowTrackDepth, std::max(0.0f, heightWeight)};
+    return {snowDisplacement(std::min(0.0f, heightWeight), 1.0f), std::max(0.0f, heightWeight)};
 }
 
 // One draw's list of index ranges: counts and byte offsets as glMultiDrawElements takes them.
@@ -46,15 +44,14 @@ struct IndexRanges {
     GLsizei GetSize() const { return static_cast<GLsizei>(counts.size()); }
 };
 
-// The plane of generatePlane(cellsX, cellsZ, cellSize), whose cell (k, l) owns indices 6 × (k × cellsZ
-// + l) to 6 × (k × cellsZ + l) + 5, cut into patches of patchCells × patchCells cells (smaller along
-// the far edges when the counts do not divide).
+// The plane of PlaneGrid(cellsX, cellsZ, cellSize) cut into patches of patchCells × patchCells cells
+// (smaller along the far edges when the counts do not divide).
 class TerrainPatches {
 public:
     TerrainPatches(int cellsX, int cellsZ, float cellSize, int patchCells)
-        : cellsX(std::max(cellsX, 0)), cellsZ(std::max(cellsZ, 0)), cellSize(cellSize),
-          patchCells(std::max(patchCells, 1)), patchesX((this->cellsX + this->patchCells - 1) / this->patchCells),
-          patchesZ((this->cellsZ + this->patchCells - 1) / this->patchCells),
+        : grid(std::max(cellsX, 0), std::max(cellsZ, 0), cellSize), patchCells(std::max(patchCells, 1)),
+          patchesX((grid.GetCellsX() + this->patchCells - 1) / this->patchCells),
+          patchesZ((grid.GetCellsZ() + this->patchCells - 1) / this->patchCells),
           visibleRow(static_cast<size_t>(patchesZ))
     {
     }
@@ -63,7 +60,7 @@ public:
     // allocating: at most one range per cell column and run of visible patches along it.
     IndexRanges MakeRanges() const
     {
-        const size_t mostRanges = static_cast<size_t>(cellsX) * static_cast<size_t>((patchesZ + 1) / 2);
+        const size_t mostRanges = static_cast<size_t>(grid.GetCellsX()) * static_cast<size_t>((patchesZ + 1) / 2);
         IndexRanges ranges;
         ranges.counts.reserve(mostRanges);
         ranges.offsets.reserve(mostRanges);
@@ -80,7 +77,10 @@ public:
         ranges.Clear();
         if (patchesX == 0 || patchesZ == 0)
             return;
-        if (!BoxMayBeVisible(clipFromLocal, cellX(0), cellX(cellsX), cellZ(0), cellZ(cellsZ), bounds))
+        const int cellsX = grid.GetCellsX();
+        const int cellsZ = grid.GetCellsZ();
+        if (!BoxMayBeVisible(clipFromLocal, grid.LineX(0), grid.LineX(cellsX), grid.LineZ(0), grid.LineZ(cellsZ),
+                             bounds))
             return;
 
         for (int px = 0; px < patchesX; ++px) {
@@ -90,13 +90,14 @@ public:
             for (int pz = 0; pz < patchesZ; ++pz) {
                 const int l0 = pz * patchCells;
                 const int l1 = std::min(l0 + patchCells, cellsZ);
-                const bool visible = BoxMayBeVisible(clipFromLocal, cellX(k0), cellX(k1), cellZ(l0), cellZ(l1), bounds);
+                const bool visible = BoxMayBeVisible(clipFromLocal, grid.LineX(k0), grid.LineX(k1), grid.LineZ(l0),
+                                                     grid.LineZ(l1), bounds);
                 visibleRow[static_cast<size_t>(pz)] = visible;
                 any = any || visible;
             }
             if (!any)
                 continue;
-            // Cell column k holds its cells along z contiguously: one range per run of visible patches.
+            // A column of cells lies in one run of indices: one range per run of visible patches.
             for (int k = k0; k < k1; ++k) {
                 int pz = 0;
                 while (pz < patchesZ) {
@@ -109,8 +110,7 @@ public:
                         ++pz;
                     const int l0 = runBegin * patchCells;
                     const int l1 = std::min(pz * patchCells, cellsZ);
-                    Append(ranges, 6 * (static_cast<size_t>(k) * static_cast<size_t>(cellsZ) + static_cast<size_t>(l0)),
-                           6 * static_cast<size_t>(l1 - l0));
+                    Append(ranges, grid.FirstIndex(k, l0), PlaneGrid::indicesPerCell * static_cast<size_t>(l1 - l0));
                 }
             }
         }
@@ -155,10 +155,6 @@ public:
     }
 
 private:
-    // Positions as generatePlane computes them.
-    double cellX(int i) const { return static_cast<float>(i) * cellSize - static_cast<float>(cellsX) * cellSize / 2.0f; }
-    double cellZ(int j) const { return static_cast<float>(j) * cellSize - static_cast<float>(cellsZ) * cellSize / 2.0f; }
-
     // Joins a range that starts where the previous one ends, as whole columns do.
     static void Append(IndexRanges& ranges, size_t first, size_t count)
     {
@@ -175,9 +171,7 @@ private:
         ranges.offsets.push_back(reinterpret_cast<const void*>(byteOffset));
     }
 
-    int cellsX;
-    int cellsZ;
-    float cellSize;
+    PlaneGrid grid;
     int patchCells;
     int patchesX;
     int patchesZ;

@@ -133,9 +133,10 @@ public:
     }
 
     // Level 0 of the texture bound to GL_TEXTURE_2D on the active unit, given the pixels stamped
-    // since the last call, read in place from the buffer; the unpack state ends as it was. Every
-    // other pixel of the texture already holds its value: the map starts uploaded whole, and only
-    // Stamp writes it.
+    // since the last call, read in place from the buffer. Every other pixel of the texture already
+    // holds its value: the map starts uploaded whole, and only Stamp writes it. The unpack state that
+    // picks the rectangle out of the buffer is set here and put back to OpenGL's defaults, on which
+    // the program's other uploads rely, so nothing asks the driver what it was.
     void UploadChanged()
     {
         const PixelRect rect = *changed;
@@ -143,19 +144,28 @@ public:
         if (rect.IsEmpty())
             return;
 
-        GLint rowLength = 0, skipPixels = 0, skipRows = 0;
-        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
-        glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skipPixels);
-        glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, resolution.x);
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, rect.x0);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, rect.y0);
         glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x0, rect.y0, rect.GetWidth(), rect.GetHeight(), GL_RED, GL_FLOAT,
                         data.get());
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     }
+
+    // One pixel inside the map raised to at least `value`, clamped as a stamp clamps, and kept for
+    // the next upload when it changed.
+    void Raise(glm::ivec2 pixel, float value)
+    {
+        float& stored = data[indexOf(pixel)];
+        const float raised = std::clamp(std::max(stored, value), 0.0f, 1.0f);
+        if (raised == stored)
+            return;
+        stored = raised;
+        *changed = changed->United({pixel.x, pixel.y, pixel.x + 1, pixel.y + 1});
+    }
+    float GetPixel(glm::ivec2 pixel) const { return data[indexOf(pixel)]; }
 
     glm::ivec2 GetResolution() const { return resolution; }
     float* GetData() const { return data.get(); }
@@ -164,6 +174,11 @@ public:
     PixelRect GetChangedRect() const { return *changed; }
 
 private:
+    size_t indexOf(glm::ivec2 pixel) const
+    {
+        return static_cast<size_t>(pixel.y) * static_cast<size_t>(resolution.x) + static_cast<size_t>(pixel.x);
+    }
+
     // Truncates toward zero as a cast does, saturating where a cast to an integer would overflow; far
     // enough out that any footprint so large or so distant is clipped away by the map's bounds.
     static long long truncate(float value)

@@ -1,18 +1,14 @@
 // Every asset file missing or corrupted, one at a time, under the whole Application built in this
 // process from a sandbox copy of the assets: standard output holds exactly the lines that file's
 // loader owes, and the frames that follow still draw the scene and run the settings window.
-#include "app/Application.h"
-
-#include "ProgramGlobals.h"
+#include "AppTest.h"
 
 #include "support/BadAssets.h"
-#include "support/GlContext.h"
 #include "support/StdoutCapture.h"
 
 #include <imgui.h>
 
 #include <filesystem>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -37,37 +33,36 @@ double drawnShare(GLFWwindow* window)
     return pixels.empty() ? 0.0 : static_cast<double>(drawn) / static_cast<double>(pixels.size() / 4);
 }
 
-class BadAssetTable : public GlTest, public ::testing::WithParamInterface<BadAsset> {
+class BadAssetTable : public AppTest, public ::testing::WithParamInterface<BadAsset> {
 protected:
+    BadAssetTable() : AppTest(false) {}
+
     void SetUp() override
     {
-        GlTest::SetUp();
+        home = std::filesystem::current_path();
+        AppTest::SetUp();
         if (HasFatalFailure())
             return;
-        // A fresh program each time: the globals as at start-up, the damaged copy as working folder.
-        resetProgramGlobals();
+        // The damaged copy as working folder; each test starts the program from there.
         GetParam().applyTo(sandbox);
-        home = std::filesystem::current_path();
         std::filesystem::current_path(sandbox.runDir());
     }
     void TearDown() override
     {
         app.reset();  // the GUI writes its layout file into the sandbox's run folder
-        if (!home.empty())
-            std::filesystem::current_path(home);
+        std::filesystem::current_path(home);
         // The program uses a program that failed to build as it is, which OpenGL answers with
         // errors that the program never asks for.
         while (glGetError() != GL_NO_ERROR) {
         }
-        GlTest::TearDown();
+        AppTest::TearDown();
     }
 
     // One iteration of the frame loop at a fixed time step, its picture read before the swap.
     double frame()
     {
-        deltaTime = 1.0f / 30.0f;
         processInput(window);
-        app->update();
+        step(1.0f / 30.0f);
         app->render();
         double drawn = drawnShare(window);
         glfwSwapBuffers(window);
@@ -77,7 +72,6 @@ protected:
 
     Sandbox sandbox;
     std::filesystem::path home;
-    std::optional<Application> app;
 };
 
 } // namespace
@@ -85,7 +79,7 @@ protected:
 TEST_P(BadAssetTable, ReportsExactlyItsLinesAndFramesStillDraw)
 {
     StdoutCapture console;
-    app.emplace(window);
+    restart();  // the globals as at start-up, the program on the damaged assets
     EXPECT_GT(frame(), 0.5) << "the scene's frame drew next to nothing";
     showSettings = true;
     int guiFrames = ImGui::GetFrameCount();

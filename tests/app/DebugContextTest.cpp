@@ -127,22 +127,19 @@ protected:
         ImGui_ImplGlfw_KeyCallback(window, key, 0, GLFW_RELEASE, 0);
     }
 
-    // One iteration of the frame loop, with a fixed time step, so that the drive crosses the same
-    // chunk borders on any machine.
+    // One iteration of the frame loop, on a clock that moves a tenth of a second a frame, so that
+    // the drive crosses the same chunk borders on any machine.
     void frame()
     {
-        deltaTime = 0.1f;
-        processInput(window);
-        app->update();
-        app->render();
-        glfwSwapBuffers(window);
-        glfwPollEvents();
+        clock += 0.1f;
+        app->frame(clock);
     }
 
     GLFWwindow* window = nullptr;
     DebugMessageCallback debugMessageCallback = nullptr;
     std::vector<DebugMessage> messages;
     std::optional<Application> app;
+    float clock = 0.0f;  // seconds; the program's clock starts with lastFrame at 0
 };
 
 } // namespace

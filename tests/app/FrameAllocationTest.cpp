@@ -13,9 +13,8 @@ TEST_F(FrameAllocationTest, EverySavingOnAllocatesNoMoreThanTheLongWay)
 #endif
     carInput = glm::vec2(0.3f, 1.0f);
     car.speed = 20.0f;
-    deltaTime = 0.1f;
     for (int frame = 0; frame < 3; ++frame) {  // snow alive, tracks stamped, both paths warmed up
-        app->update();
+        step(0.1f);
         app->render();
     }
 
@@ -23,7 +22,7 @@ TEST_F(FrameAllocationTest, EverySavingOnAllocatesNoMoreThanTheLongWay)
         app->scene->terrainScene.savings = {savings, savings};
         app->scene->snowScene.particleSystem.sortLivingOnly = savings;
         return allocationsDuring([&] {
-            app->update();
+            step(0.1f);
             app->render();
         });
     };

@@ -1,12 +1,7 @@
 // The frame's savings change no pixel: a scripted drive drawn with every saving on gives the same
 // framebuffer, byte for byte, in every frame, as the drive drawn with each saving off (every chunk
 // whole, every trace map uploaded whole, the whole particle pool sorted) and with all of them off.
-#include "app/Application.h"
-
-#include "ProgramGlobals.h"
-
-#include "support/GlContext.h"
-#include "support/TestPaths.h"
+#include "AppTest.h"
 
 #include <algorithm>
 #include <set>
@@ -15,8 +10,8 @@
 
 namespace {
 
-const int kWidth = 1400;
-const int kHeight = 800;
+const int kWidth = static_cast<int>(windowWidth);
+const int kHeight = static_cast<int>(windowHeight);
 const float kStep = 0.1f;  // fixed time step of the scripted drive, seconds
 
 struct Savings {
@@ -73,13 +68,9 @@ void scriptedDrive(Application& app, GLFWwindow* window, int frame)
 
 const int kFrames = 36;
 
-class FrameIdentityTest : public GlTest {
+class FrameIdentityTest : public AppTest {
 protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        ASSERT_TRUE(enterFolderBesideAssets());
-    }
+    FrameIdentityTest() : AppTest(false) {}
 
     // Every frame of the drive, from a fresh start: the program's globals reset and the snow's
     // random sequence started again.
@@ -92,23 +83,21 @@ protected:
 
     Drive drive(const Savings& savings)
     {
-        resetProgramGlobals();
+        restart();
         Drive run;
-        Application app(window);
-        app.scene->terrainScene.savings = {savings.terrainPatches, savings.traceUploads};
-        app.scene->snowScene.particleSystem.sortLivingOnly = savings.particleSort;
+        terrainScene().savings = {savings.terrainPatches, savings.traceUploads};
+        app->scene->snowScene.particleSystem.sortLivingOnly = savings.particleSort;
 
         for (int frame = 0; frame < kFrames; ++frame) {
-            scriptedDrive(app, window, frame);
-            deltaTime = kStep;
-            app.update();
-            app.render();
+            scriptedDrive(*app, window, frame);
+            step(kStep);
+            app->render();
             run.frames.push_back(readBackBufferRgb(0, 0, kWidth, kHeight));
-            run.chunksEntered.insert(app.scene->terrainScene.terrain.GetCurrentChunkIndex());
+            run.chunksEntered.insert(terrainScene().terrain.GetCurrentChunkIndex());
             run.cameras.insert(camera.getMode());
-            run.mostHeight = std::max(run.mostHeight, app.scene->terrainScene.terrainMaterial.heightWeight);
+            run.mostHeight = std::max(run.mostHeight, terrainScene().terrainMaterial.heightWeight);
         }
-        app.programs->planeProgram.destroy();  // the application deletes the basic program itself
+        app->programs->planeProgram.destroy();  // the application deletes the basic program itself
         return run;
     }
 };

@@ -27,7 +27,7 @@ std::map<std::string, std::string> bindingsOfTheProgram(const fs::path& logFolde
         std::ifstream log(entry.path());
         std::string line;
         while (std::getline(log, line)) {
-            // "binding file /x/kelvarin [0] to /lib/x/libstb.so.0 [0]: normal symbol `stbi_load'"
+            // "binding file /x/kelvarin [0] to /lib/x/libstb.so.0 [0]: normal symbol `stbi_image_free'"
             size_t file = line.find("binding file ");
             size_t to = line.find(" to ");
             size_t symbol = line.find("symbol `");
@@ -56,7 +56,8 @@ TEST(ImageLibrary, TheProgramsStbImageCallsBindToTheLibraryTheBuildNames)
 
     std::map<std::string, std::string> bound = bindingsOfTheProgram(logs.path(""));
     ASSERT_FALSE(bound.empty()) << "the dynamic linker reported no binding";
-    for (const char* symbol : {"stbi_load", "stbi_loadf", "stbi_image_free"}) {
+    for (const char* symbol : {"stbi_info_from_memory", "stbi_zlib_decode_buffer", "stbi_load_from_memory",
+                               "stbi_loadf_from_memory", "stbi_image_free"}) {
         SCOPED_TRACE(symbol);
         const std::string library = KELVARIN_STB_LIBRARY;
         if (library.empty()) {

@@ -18,7 +18,7 @@ inline void resetProgramGlobals()
     firstMouse = true;
     lastX = lastY = 0.0f;
     car = Car();
-    camera = Camera(glm::vec3(0.0f), 0.0f, 0.0f, glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 1400.0f / 800.0f, 0.1f, 50.0f);
+    camera = startCamera();
     light = DirectionalLight();
     lightColor = glm::vec3(0.0f);
     skyboxTransform = Transform();

@@ -1,19 +1,14 @@
 // The whole scene in a hidden window with the real assets: real frames with a chosen input and time
 // step, the tracks they leave, the ring's moves, the passes' GL state and the settings reaching the
 // shaders.
-#include "app/Application.h"
+#include "AppTest.h"
 
-#include "ProgramGlobals.h"
-
-#include "support/GlContext.h"
 #include "support/StdoutCapture.h"
-#include "support/TestPaths.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -29,38 +24,27 @@ std::vector<float> readTexture(unsigned int texture, glm::ivec2 resolution)
 
 float maxOf(const std::vector<float>& values) { return *std::max_element(values.begin(), values.end()); }
 
-class SceneTest : public GlTest {
+class SceneTest : public AppTest {
 protected:
+    SceneTest() : AppTest(false) {}
+
     void SetUp() override
     {
-        GlTest::SetUp();
-        // The program opens "../assets/...": any folder of the source tree sits beside assets/.
-        std::error_code error;
-        std::filesystem::current_path(testAssetsDir().parent_path() / "tests", error);
-        ASSERT_FALSE(error) << error.message();
-        resetProgramGlobals();
+        AppTest::SetUp();
+        if (HasFatalFailure())
+            return;
         StdoutCapture out;
-        app.emplace(window);
+        restart();
         EXPECT_EQ(out.text(), "") << "the real assets load silently";
-    }
-    void TearDown() override
-    {
-        app.reset();
-        GlTest::TearDown();
     }
 
     void frames(int count, float dt)
     {
         for (int i = 0; i < count; ++i) {
-            deltaTime = dt;
-            app->update();
+            step(dt);
             app->render();
         }
     }
-
-    TerrainScene& terrain() { return app->scene->terrainScene; }
-
-    std::optional<Application> app;
 };
 
 } // namespace
@@ -71,15 +55,11 @@ TEST_F(SceneTest, DrivingLeavesTracksUnderThePathInTheCurrentChunkOnly)
     frames(20, 0.1f);
     glm::vec3 end = car.transform.getLocalPosition();
     ASSERT_GT(end.z, 3.0f) << "W drives the car along +z";
-    ASSERT_EQ(terrain().terrain.GetCurrentChunkIndex(), 4);
+    ASSERT_EQ(terrainScene().terrain.GetCurrentChunkIndex(), 4);
 
-    TraceMap& map = terrain().traceMaps[4];
+    TraceMap& map = terrainScene().traceMaps[4];
     std::vector<float> uploaded = readTexture(map.GetTexture(), map.GetResolution());
-    auto at = [&](float x, float z) {
-        int column = static_cast<int>((x / 51.2f + 0.5f) * 1024.0f);
-        int row = static_cast<int>((z / 51.2f + 0.5f) * 1024.0f);
-        return uploaded[static_cast<size_t>(row) * 1024 + column];
-    };
+    auto at = [&](float x, float z) { return uploaded[traceIndex(tracePixel(4, glm::vec3(x, 0.0f, z)))]; };
     for (float z = 0.0f; z < end.z; z += 0.5f)
         EXPECT_GT(at(0.0f, z), 0.5f) << "no track under the path at z = " << z;
     EXPECT_EQ(at(0.0f, end.z + 3.0f), 0.0f) << "track ahead of the car";
@@ -94,7 +74,7 @@ TEST_F(SceneTest, DrivingLeavesTracksUnderThePathInTheCurrentChunkOnly)
     for (int i = 0; i < 9; ++i) {
         if (i == 4)
             continue;
-        EXPECT_EQ(maxOf(readTexture(terrain().traceMaps[i].GetTexture(), traceMapResolution)), 0.0f)
+        EXPECT_EQ(maxOf(readTexture(terrainScene().traceMaps[i].GetTexture(), traceMapResolution)), 0.0f)
             << "chunk " << i;
     }
 }
@@ -102,8 +82,8 @@ TEST_F(SceneTest, DrivingLeavesTracksUnderThePathInTheCurrentChunkOnly)
 TEST_F(SceneTest, StandingStillStampsOnceAndForAll)
 {
     frames(1, 0.1f);
-    const float* data = terrain().traceMaps[4].GetData();
-    std::vector<float> first(data, data + 1024 * 1024);
+    const float* data = terrainScene().traceMaps[4].GetData();
+    std::vector<float> first(data, data + traceMapResolution.x * traceMapResolution.y);
     EXPECT_GT(maxOf(first), 0.5f) << "the first frame stamps under the standing car";
     frames(3, 0.1f);
     EXPECT_TRUE(std::equal(first.begin(), first.end(), data));
@@ -112,28 +92,28 @@ TEST_F(SceneTest, StandingStillStampsOnceAndForAll)
 TEST_F(SceneTest, PassingHalfAChunkMovesTheFarColumnAndChunksKeepTheirMaps)
 {
     frames(1, 0.1f);  // a track at the origin, in chunk 4
-    std::vector<unsigned int> heightMaps = terrain().heightMaps;
-    std::vector<TerrainChunk> before = terrain().terrain.GetChunks();
+    std::vector<unsigned int> heightMaps = terrainScene().heightMaps;
+    std::vector<TerrainChunk> before = terrainScene().terrain.GetChunks();
 
     car.transform.setLocalPosition(glm::vec3(26.0f, 0.0f, 0.0f));
     frames(1, 0.0f);
 
-    EXPECT_EQ(terrain().terrain.GetCurrentChunkIndex(), 5);
-    std::vector<TerrainChunk> after = terrain().terrain.GetChunks();
+    EXPECT_EQ(terrainScene().terrain.GetCurrentChunkIndex(), 5);
+    std::vector<TerrainChunk> after = terrainScene().terrain.GetChunks();
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(after[i].GetTransform(), before[i].GetTransform()) << "chunk " << i << " is the same chunk";
-        float expectedX = (i % 3 == 0) ? 102.4f : (i % 3 - 1) * 51.2f;
+        float expectedX = static_cast<float>(i % 3 == 0 ? 2 : i % 3 - 1) * terrainScene().chunkSize.x;
         EXPECT_NEAR(after[i].GetTransform()->getLocalPosition().x, expectedX, 1e-3f) << "chunk " << i;
     }
-    EXPECT_EQ(terrain().heightMaps, heightMaps);
-    EXPECT_GT(maxOf(readTexture(terrain().traceMaps[4].GetTexture(), traceMapResolution)), 0.5f)
+    EXPECT_EQ(terrainScene().heightMaps, heightMaps);
+    EXPECT_GT(maxOf(readTexture(terrainScene().traceMaps[4].GetTexture(), traceMapResolution)), 0.5f)
         << "chunk 4 keeps its track";
-    EXPECT_GT(terrain().traceMaps[5].GetData()[512 * 1024 + 5], 0.5f)
+    EXPECT_GT(terrainScene().traceMaps[5].GetData()[traceIndex({5, traceMapResolution.y / 2})], 0.5f)
         << "the car at x = 26 stamps the left edge of chunk 5";
 
     // The snow emitter hangs over the new current chunk.
     glm::vec3 emitter = app->scene->snowScene.particleSystem.position;
-    EXPECT_NEAR(emitter.x, 51.2f, 1e-3f);
+    EXPECT_NEAR(emitter.x, terrainScene().chunkSize.x, 1e-3f);
     EXPECT_NEAR(emitter.y, 10.0f, 1e-5f);
     EXPECT_NEAR(emitter.z, 0.0f, 1e-5f);
 }
@@ -156,7 +136,7 @@ TEST_F(SceneTest, EveryPassRestoresTheStateItChanged)
     Scene& scene = *app->scene;
     scene.terrainScene.draw(app->programs->planeProgram, view);
     expectDefaults("terrain pass");
-    scene.carScene.draw(app->programs->basicProgram, view, car.transform, scene.terrainScene.ambientColor);
+    scene.carScene.draw(app->programs->basicProgram, view, car.transform, scene.terrainScene.lighting());
     expectDefaults("car pass");
     scene.skyboxScene.draw(app->programs->skyboxProgram, view);
     expectDefaults("sky box pass");
@@ -172,7 +152,7 @@ TEST_F(SceneTest, EveryPassRestoresTheStateItChanged)
 TEST_F(SceneTest, SettingsChangedBetweenFramesReachTheNextPasses)
 {
     frames(1, 0.1f);
-    terrain().terrainMaterial.heightWeight = 7.5f;
+    terrainScene().terrainMaterial.heightWeight = 7.5f;
     app->scene->carScene.carMaterial.shininess = 64.0f;
     lightColor = glm::vec3(0.25f, 0.5f, 0.75f);
     light.setLocalRotation(glm::vec3(90.0f, 0.0f, 0.0f));

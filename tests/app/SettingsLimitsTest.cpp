@@ -124,7 +124,7 @@ TEST_F(SettingsLimitsTest, TypedValuesStayInRangeAndFinite)
 }
 
 // A place stored in the layout file, and where the window shows at its first frame: outside, it
-// comes whole inside the program's 1400 x 800 window; inside, it stays exactly where it was.
+// comes whole inside the program's window; inside, it stays exactly where it was.
 struct StoredPlace {
     const char* name;
     int x;
@@ -143,8 +143,8 @@ TEST_P(SettingsPlacementTest, ShowsInsideTheProgramsWindow)
     ImGuiWindow* settings = settingsWindow();
     ASSERT_NE(settings, nullptr);
     ImVec2 display = ImGui::GetIO().DisplaySize;
-    ASSERT_EQ(display.x, 1400.0f);
-    ASSERT_EQ(display.y, 800.0f);
+    ASSERT_EQ(display.x, static_cast<float>(windowWidth));
+    ASSERT_EQ(display.y, static_cast<float>(windowHeight));
     if (place.kept) {
         EXPECT_EQ(settings->Pos.x, static_cast<float>(place.x));
         EXPECT_EQ(settings->Pos.y, static_cast<float>(place.y));

@@ -1,8 +1,11 @@
 // The snow's shape as the terrain's shaders draw it, with the program's own height maps: on a slope
 // and across a chunk border, at low and high Terrain Heights, the light has no steps and follows the
-// displaced surface; the surface has no terraces and meets its neighbour at the border; and what
-// plane.vert does to a vertex stays inside the culling's bound whatever the maps hold.
+// displaced surface; the surface has no terraces and meets its neighbour at the border; what
+// plane.vert does to a vertex stays inside the culling's bound whatever the maps hold; and it presses
+// the snow as src/terrain/SnowShape.h says, handing basic.frag the slopes that it draws.
 #include "AppTest.h"
+
+#include "terrain/SnowShape.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -14,8 +17,8 @@
 
 namespace {
 
-const int kWidth = 1400;
-const int kHeight = 800;
+const int kWidth = static_cast<int>(windowWidth);
+const int kHeight = static_cast<int>(windowHeight);
 const float kPixel = 0.01f;  // world units a pixel of the views from above: ten pixels a height-map texel
 const float kBorderX = 25.6f;  // the border between the middle chunk and the one along +x
 
@@ -34,17 +37,26 @@ struct ViewFromAbove {
     float xAt(int i) const { return centre.x + (static_cast<float>(i) + 0.5f - kWidth / 2.0f) * kPixel; }
 };
 
+// What plane.vert hands on for one vertex, as basic.frag receives it.
+struct PlaneVertex {
+    glm::vec3 worldPos;
+    glm::vec2 snowSlope;
+    glm::vec2 fullPress;
+    glm::vec2 traceCoords;
+};
+static_assert(sizeof(PlaneVertex) == 9 * sizeof(float), "captured tightly packed, in this order");
+
 class SnowShapeTest : public AppTest {
 protected:
     // What plane.vert makes of every vertex of the plane with chunk `index`'s maps, the chunk at the
-    // origin: the displaced local positions, in the mesh's vertex order, captured by transform
+    // origin (so world positions are local ones), in the mesh's vertex order, captured by transform
     // feedback from a program built from the asset files like the program's own.
-    std::vector<glm::vec3> displacedVertices(size_t index, float heightWeight)
+    std::vector<PlaneVertex> planeVertices(size_t index, float heightWeight)
     {
         TerrainScene& terrain = terrainScene();
         Shader plane("../assets/shaders/plane.vert", "../assets/shaders/basic.frag");
-        const char* captured[] = {"vWorldPos"};
-        glTransformFeedbackVaryings(plane.ID, 1, captured, GL_INTERLEAVED_ATTRIBS);
+        const char* captured[] = {"vWorldPos", "vSnowSlope", "vFullPress", "vTraceCoords"};
+        glTransformFeedbackVaryings(plane.ID, 4, captured, GL_INTERLEAVED_ATTRIBS);
         glLinkProgram(plane.ID);
         int linked = 0;
         glGetProgramiv(plane.ID, GL_LINK_STATUS, &linked);
@@ -54,7 +66,7 @@ protected:
         unsigned int buffer = 0;
         glGenBuffers(1, &buffer);
         glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
-        glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>(count * sizeof(glm::vec3)), nullptr,
+        glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>(count * sizeof(PlaneVertex)), nullptr,
                      GL_STATIC_READ);
         glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
 
@@ -77,13 +89,22 @@ protected:
         glEndTransformFeedback();
         glDisable(GL_RASTERIZER_DISCARD);
 
-        std::vector<glm::vec3> positions(count);
-        glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(glm::vec3)),
-                           positions.data());
+        std::vector<PlaneVertex> vertices(count);
+        glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(PlaneVertex)),
+                           vertices.data());
         glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
         glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
         glDeleteBuffers(1, &buffer);
         plane.destroy();
+        return vertices;
+    }
+
+    // The displaced positions alone.
+    std::vector<glm::vec3> displacedVertices(size_t index, float heightWeight)
+    {
+        std::vector<glm::vec3> positions;
+        for (const PlaneVertex& vertex : planeVertices(index, heightWeight))
+            positions.push_back(vertex.worldPos);
         return positions;
     }
 
@@ -222,6 +243,54 @@ LightMeasure measureLight(const ViewFromAbove& view, glm::vec3 toSun)
     return m;
 }
 
+// A straight track pressed by the whole program's sweep, the car a fifth of a unit on in each frame.
+void pressTrack(TerrainScene& terrain, glm::vec2 from, glm::vec2 to)
+{
+    Transform car;
+    const int steps = static_cast<int>(std::ceil(glm::distance(from, to) / 0.2f));
+    for (int s = 0; s <= steps; ++s) {
+        const glm::vec2 at = glm::mix(from, to, static_cast<float>(s) / static_cast<float>(steps));
+        car.setLocalPosition(glm::vec3(at.x, 0.0f, at.y));
+        terrain.update(car);
+    }
+}
+
+// Steps in the light (as measureLight finds them) in a band of the view along world z, 0.3 units
+// either side of x = bandX: on a track's floor, within 1.6 units of its path, and on its walls, 1.6
+// to 2.6 units out.
+struct TrackSteps {
+    long floor = 0;
+    long floorPixels = 0;
+    long walls = 0;
+    long wallPixels = 0;
+};
+TrackSteps stepsAlongTrack(const ViewFromAbove& view, glm::vec2 from, glm::vec2 to, float bandX)
+{
+    const float stepLimit = 4.5f / 255.0f;
+    const glm::vec2 along = glm::normalize(to - from);
+    TrackSteps m;
+    for (int j = 1; j < kHeight - 1; ++j) {
+        const float z = view.centre.y - (static_cast<float>(j) + 0.5f - kHeight / 2.0f) * kPixel;
+        for (int i = 1; i < kWidth - 1; ++i) {
+            if (std::abs(view.xAt(i) - bandX) >= 0.3f)
+                continue;
+            const glm::vec2 d = glm::vec2(view.xAt(i), z) - from;
+            const float fromPath = std::abs(d.x * along.y - d.y * along.x);
+            const float alongX = std::abs(view.lightAt(i + 1, j) - 2.0f * view.lightAt(i, j) + view.lightAt(i - 1, j));
+            const float alongZ = std::abs(view.lightAt(i, j + 1) - 2.0f * view.lightAt(i, j) + view.lightAt(i, j - 1));
+            const long step = alongX > stepLimit || alongZ > stepLimit ? 1 : 0;
+            if (fromPath < 1.6f) {
+                ++m.floorPixels;
+                m.floor += step;
+            } else if (fromPath < 2.6f) {
+                ++m.wallPixels;
+                m.walls += step;
+            }
+        }
+    }
+    return m;
+}
+
 struct SnowView {
     const char* name;
     glm::vec2 centre;
@@ -352,4 +421,96 @@ TEST_F(SnowShapeTest, DisplacementStaysWithinTheCullingBoundWhateverTheMapsHold)
     for (const glm::vec3& v : displacedVertices(4, 30.0f))
         lowest = std::min(lowest, v.y);
     EXPECT_NEAR(lowest, snowDisplacementBounds(30.0f).lowest, 1e-4f);
+}
+
+// plane.vert against the program's snow shape, so that neither changes without the other: on flat
+// snow of any height under a full track, the snow lies at snowDisplacement and the depth and rate of
+// the press that basic.frag lights are those of snowFullPress, measured in the trace-map
+// coordinates that the vertices read; on a slope, the slope handed on is the one the vertices make,
+// over the plane's own extent.
+TEST_F(SnowShapeTest, PlaneVertPressesAsSnowShapeSaysAndHandsOnTheSlopesItMakes)
+{
+    const int side = planeCellsX + 1;  // vertex (i, j) is number i × side + j, i along x
+    auto at = [&](const std::vector<PlaneVertex>& vertices, int i, int j) {
+        return vertices[static_cast<size_t>(i) * side + j];
+    };
+    const int middle = planeCellsX / 2;
+
+    setHeightMap(4, std::vector<unsigned char>(512 * 512, 255));  // a shape of 1: the height is the weight
+    setTraceMap(4, [](int, int) { return 1.0f; });
+    for (float height : {-1.0f, 0.0f, 0.1f, 0.15f, 0.2f, 0.3f, 0.4f, 0.45f, 0.6f, 2.0f, 30.0f}) {
+        SCOPED_TRACE("snow " + std::to_string(height) + " high under a full track");
+        const std::vector<PlaneVertex> vertices = planeVertices(4, height);
+        const PlaneVertex centre = at(vertices, middle, middle);
+        EXPECT_NEAR(centre.worldPos.y, snowDisplacement(height, 1.0f), 1e-5f * (1.0f + std::abs(height)));
+
+        // The depth, as the vertices show it, per trace-map coordinate along x and along z.
+        const float depth = height - centre.worldPos.y;
+        for (int axis : {0, 1}) {
+            const PlaneVertex before = axis == 0 ? at(vertices, middle - 1, middle) : at(vertices, middle, middle - 1);
+            const PlaneVertex after = axis == 0 ? at(vertices, middle + 1, middle) : at(vertices, middle, middle + 1);
+            const float worldStep = (after.worldPos - before.worldPos)[axis == 0 ? 0 : 2];
+            const float coordStep = after.traceCoords[axis] - before.traceCoords[axis];
+            EXPECT_NEAR(centre.fullPress.x, depth * coordStep / worldStep, 2e-4f * centre.fullPress.x)
+                << "axis " << axis;
+        }
+        const float dh = 1e-3f * std::max(1.0f, std::abs(height));
+        EXPECT_NEAR(centre.fullPress.y, (snowFullPress(height + dh) - snowFullPress(height - dh)) / (2.0f * dh), 2e-3f);
+    }
+
+    // A height map that rises evenly along x and z: its mean over every 4 × 4 texels, which the
+    // shape is made of, is the sum of their column and row, so the shape is a plane there.
+    std::vector<unsigned char> ramp(512 * 512);
+    for (size_t p = 0; p < ramp.size(); ++p)
+        ramp[p] = static_cast<unsigned char>((p % 512) / 4 + (p / 512) / 4);
+    setHeightMap(4, ramp);
+    setTraceMap(4, [](int, int) { return 0.0f; });
+    const std::vector<PlaneVertex> vertices = planeVertices(4, 10.0f);
+    // Clear of the edges, where the shape eases into the edge's height.
+    for (int i = 64; i <= 448; i += 64) {
+        for (int j = 64; j <= 448; j += 64) {
+            const PlaneVertex v = at(vertices, i, j);
+            const glm::vec3 alongX = at(vertices, i + 1, j).worldPos - at(vertices, i - 1, j).worldPos;
+            const glm::vec3 alongZ = at(vertices, i, j + 1).worldPos - at(vertices, i, j - 1).worldPos;
+            SCOPED_TRACE("at vertex " + std::to_string(i) + ", " + std::to_string(j));
+            EXPECT_NEAR(v.snowSlope.x, alongX.y / alongX.x, 2e-3f * std::abs(v.snowSlope.x));
+            EXPECT_NEAR(v.snowSlope.y, alongZ.y / alongZ.z, 2e-3f * std::abs(v.snowSlope.y));
+        }
+    }
+}
+
+// A track across the border to the next chunk along x, seen from above, at Terrain Heights 2 and 10:
+// at right angles, on a slant of 30 degrees to the border, and along it 1 unit inside. Along the
+// border its floor shows no step in the light (the trace map read past its edge brought in the
+// opposite edge's, and drew a line across the floor there), and its walls no more than they show
+// two units before and after it.
+TEST_F(SnowShapeTest, TrackAcrossABorderShowsNoStepInTheLightThere)
+{
+    // Paths off the trace map's pixel grid, so that no press sits on a pixel's edge.
+    const struct {
+        const char* name;
+        glm::vec2 from, to;
+    } tracks[] = {
+        {"at right angles", {18.013f, 3.037f}, {33.013f, 3.037f}},
+        {"on a slant of 30 degrees", {kBorderX - 7.5f, 3.0f - 13.0f}, {kBorderX + 7.5f, 3.0f + 13.0f}},
+        {"along it, 1 unit inside", {kBorderX - 1.0f, -10.013f}, {kBorderX - 1.0f, 15.013f}},
+    };
+    for (const auto& track : tracks) {
+        for (float heightWeight : {2.0f, 10.0f}) {
+            SCOPED_TRACE(std::string(track.name) + ", Terrain Height " + std::to_string(heightWeight));
+            restart();
+            pressTrack(terrainScene(), track.from, track.to);
+            const ViewFromAbove view = viewFromAbove({kBorderX, 3.0f}, heightWeight);
+
+            const TrackSteps atBorder = stepsAlongTrack(view, track.from, track.to, kBorderX);
+            ASSERT_GT(atBorder.floorPixels, 10000) << "the view shows too little of the floor at the border";
+            EXPECT_EQ(atBorder.floor, 0) << "a line across the floor along the border";
+            long wallStepsAway = 0;
+            for (float away : {-2.0f, 2.0f}) {
+                const TrackSteps beside = stepsAlongTrack(view, track.from, track.to, kBorderX + away);
+                wallStepsAway = std::max(wallStepsAway, beside.walls);
+            }
+            EXPECT_LE(atBorder.walls, wallStepsAway) << "the walls break at the border";
+        }
+    }
 }

@@ -5,6 +5,8 @@
 // in the follow view; against the sky a flake stays a soft light puff.
 #include "AppTest.h"
 
+#include "support/ShaderConstant.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -15,8 +17,8 @@
 
 namespace {
 
-const int kWidth = 1400;
-const int kHeight = 800;
+const int kWidth = static_cast<int>(windowWidth);
+const int kHeight = static_cast<int>(windowHeight);
 const float kStep = 1.0f / 60.0f;  // the frame clock, driven in fixed steps
 
 // A flake a person can make out changes the picture's brightness by a step (of 255) that stands
@@ -31,8 +33,6 @@ const int kBlobPixels = 3;
 // the detector is not asked to find) and with this much of their fade left.
 const float kShownPixels = 3.0f;
 const float kShownAlpha = 0.1f;
-// One size step of a flake in world units, as particle.vert scales it.
-const float kFlakeStep = 0.1f;
 
 double luma(const std::vector<unsigned char>& rgb, size_t pixel)
 {
@@ -42,9 +42,6 @@ double luma(const std::vector<unsigned char>& rgb, size_t pixel)
 // What lies behind a pixel when no flake is drawn: the sky, bright snow, or something else (the car,
 // snow in shade, the far snow melting into the horizon haze).
 enum class Backdrop { Sky, Snow, Other };
-
-// The distance at which the snow field begins to fade into the horizon haze (basic.frag).
-const float kHazeStart = 26.0f;
 
 // One frame drawn twice, with and without its flakes, the depth of what lies behind them, and
 // what that is.
@@ -57,6 +54,8 @@ struct Shot {
     // The sky box lies at the far depth; bright, colourless pixels in front of the haze are snow.
     void classify(const glm::mat4& projection)
     {
+        // The distance at which the snow field begins to fade into the horizon haze.
+        const float hazeStart = shaderConstant("basic.frag", "hazeStart");
         behind.resize(depth.size());
         for (size_t i = 0; i < depth.size(); ++i) {
             if (depth[i] >= 1.0f) {
@@ -67,7 +66,7 @@ struct Shot {
             const unsigned char* p = &bare[3 * i];
             const int spread = std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
             const bool bright = luma(bare, i) >= 200.0 && spread < 40;
-            behind[i] = bright && distance < kHazeStart ? Backdrop::Snow : Backdrop::Other;
+            behind[i] = bright && distance < hazeStart ? Backdrop::Snow : Backdrop::Other;
         }
     }
 };
@@ -212,6 +211,8 @@ void expect(const Shot& shot, const ParticleSystem& snow, const glm::mat4& proje
             Count& count)
 {
     const glm::mat4 clipFromWorld = projection * view;
+    // One size step of a flake in world units, as particle.vert scales it.
+    const float flakeStep = shaderConstant("particle.vert", "flakeScale");
     for (size_t k = 0; k < snow.positions.size(); ++k) {
         const float alpha = snow.colors[k].a;
         const glm::vec4 clip = clipFromWorld * glm::vec4(snow.positions[k], 1.0f);
@@ -219,7 +220,7 @@ void expect(const Shot& shot, const ParticleSystem& snow, const glm::mat4& proje
             continue;
         const float depth = clip.z / clip.w * 0.5f + 0.5f;
         const glm::vec2 centre((clip.x / clip.w * 0.5f + 0.5f) * kWidth, (clip.y / clip.w * 0.5f + 0.5f) * kHeight);
-        const float widthPixels = snow.sizes[k] * kFlakeStep * projection[1][1] * kHeight * 0.5f / clip.w;
+        const float widthPixels = snow.sizes[k] * flakeStep * projection[1][1] * kHeight * 0.5f / clip.w;
         // In front of the scene somewhere on its disc: at its centre or at a point of a grid over it.
         bool front = false;
         bool centreShows = false;
@@ -257,8 +258,7 @@ protected:
     void runUntil(float seconds)
     {
         while (static_cast<float>(frames) * kStep < seconds - kStep * 0.5f) {
-            deltaTime = kStep;
-            app->update();
+            step(kStep);
             ++frames;
         }
     }

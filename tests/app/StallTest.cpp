@@ -15,16 +15,17 @@ namespace {
 using StallTest = AppTest;
 
 // The nine chunks lie one chunk apart on a 3 x 3 square around the current one.
-void expectRingAround(const Terrain& terrain, glm::vec3 centre)
+void expectRingAround(const Terrain& terrain, glm::vec3 centre, glm::vec2 chunkSize)
 {
     int found[3][3] = {};
     for (const TerrainChunk& chunk : terrain.GetChunks()) {
-        glm::vec3 offset = (chunk.GetTransform()->getLocalPosition() - centre) / 51.2f;
+        glm::vec3 rel = chunk.GetTransform()->getLocalPosition() - centre;
+        glm::vec2 offset = glm::vec2(rel.x, rel.z) / chunkSize;  // in chunks, along x and z
         int column = static_cast<int>(std::lround(offset.x)) + 1;
-        int row = static_cast<int>(std::lround(offset.z)) + 1;
+        int row = static_cast<int>(std::lround(offset.y)) + 1;
         ASSERT_TRUE(column >= 0 && column < 3 && row >= 0 && row < 3) << "a chunk off the ring";
         EXPECT_NEAR(offset.x, static_cast<float>(column - 1), 1e-2f);
-        EXPECT_NEAR(offset.z, static_cast<float>(row - 1), 1e-2f);
+        EXPECT_NEAR(offset.y, static_cast<float>(row - 1), 1e-2f);
         ++found[row][column];
     }
     for (auto& row : found)
@@ -42,24 +43,22 @@ TEST_F(StallTest, TwentySecondFrameAtTopSpeedEndsInTheMiddleChunkOnItsTrack)
         car.transform.setLocalRotation(glm::vec3(0.0f, heading, 0.0f));
         car.speed = car.maxSpeed;
         carInput = glm::vec2(0.0f, 1.0f);
-        deltaTime = 20.0f;
-        app->update();
+        step(20.0f);
 
         glm::vec3 at = car.transform.getLocalPosition();
         ASSERT_GT(glm::distance(at, start), 700.0f) << "the car did not drive through the stall";
         Terrain& terrain = terrainScene().terrain;
         glm::vec3 centre = terrain.GetCurrentChunk().GetTransform()->getLocalPosition();
-        EXPECT_LE(std::abs(at.x - centre.x), 25.6f);
-        EXPECT_LE(std::abs(at.z - centre.z), 25.6f);
-        expectRingAround(terrain, centre);
+        const glm::vec2 chunkSize = terrainScene().chunkSize;
+        EXPECT_LE(std::abs(at.x - centre.x), chunkSize.x / 2.0f);
+        EXPECT_LE(std::abs(at.z - centre.z), chunkSize.y / 2.0f);
+        expectRingAround(terrain, centre, chunkSize);
 
         // The brush's middle, under the car, in the current chunk's map.
-        const TraceMap& map = terrainScene().traceMaps[static_cast<size_t>(terrain.GetCurrentChunkIndex())];
-        int column = static_cast<int>(((at.x - centre.x) / 51.2f + 0.5f) * 1024.0f);
-        int row = static_cast<int>(((at.z - centre.z) / 51.2f + 0.5f) * 1024.0f);
-        ASSERT_TRUE(column >= 0 && column < 1024 && row >= 0 && row < 1024);
-        EXPECT_GT(map.GetData()[static_cast<size_t>(row) * 1024 + static_cast<size_t>(column)], 0.5f)
-            << "no track under the car";
+        const size_t current = static_cast<size_t>(terrain.GetCurrentChunkIndex());
+        const glm::ivec2 pixel = tracePixel(current, at);
+        ASSERT_TRUE(pixel.x >= 0 && pixel.x < traceMapResolution.x && pixel.y >= 0 && pixel.y < traceMapResolution.y);
+        EXPECT_GT(terrainScene().traceMaps[current].GetData()[traceIndex(pixel)], 0.5f) << "no track under the car";
     }
 }
 
@@ -75,9 +74,8 @@ TEST_F(StallTest, PositionsNoRingCanReachEndTheFrame)
         car.transform.setLocalPosition(position);
         car.speed = 0.0f;
         carInput = glm::vec2(0.0f);
-        deltaTime = 0.0f;
         // The update phase makes no GL call, so it can run where a chase without end is seen.
-        std::future<void> frame = std::async(std::launch::async, [this] { app->update(); });
+        std::future<void> frame = std::async(std::launch::async, [this] { step(0.0f); });
         if (frame.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
             std::fprintf(stderr, "FAILED: the frame at (%g, %g) does not end\n", position.x, position.z);
             std::fflush(stderr);
@@ -87,6 +85,6 @@ TEST_F(StallTest, PositionsNoRingCanReachEndTheFrame)
         Terrain& terrain = terrainScene().terrain;
         glm::vec3 centre = terrain.GetCurrentChunk().GetTransform()->getLocalPosition();
         ASSERT_TRUE(std::isfinite(centre.x) && std::isfinite(centre.z));
-        expectRingAround(terrain, centre);
+        expectRingAround(terrain, centre, terrainScene().chunkSize);
     }
 }

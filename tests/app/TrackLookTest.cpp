@@ -4,6 +4,8 @@
 // snow is low, and the snow beside it does not move.
 #include "AppTest.h"
 
+#include "terrain/SnowShape.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -14,10 +16,9 @@
 
 namespace {
 
-const int kWidth = 1400;
-const int kHeight = 800;
+const int kWidth = static_cast<int>(windowWidth);
+const int kHeight = static_cast<int>(windowHeight);
 const float kStep = 0.1f;        // fixed time step, seconds
-const float kTrackDepth = 0.3f;  // the least depth of a full track
 
 class TrackLookTest : public AppTest {
 protected:
@@ -40,10 +41,8 @@ protected:
         car.transform.setLocalPosition(glm::vec3(at.x, 0.0f, at.y));
         car.transform.setLocalRotation(glm::vec3(0.0f, heading, 0.0f));
         carInput = glm::vec2(0.0f);
-        for (int i = 0; i < 3; ++i) {
-            deltaTime = kStep;
-            app->update();
-        }
+        for (int i = 0; i < 3; ++i)
+            step(kStep);
     }
 
     // The free camera `height` units above a point, looking down on it as steeply as it can: it
@@ -160,9 +159,7 @@ TEST_F(TrackLookTest, TrackMiddleLiesBelowTheSnowBesideItWhateverTheHeight)
 
     for (float heightWeight : {0.0f, 2.0f, 10.0f}) {
         SCOPED_TRACE("Terrain Height " + std::to_string(heightWeight));
-        app.reset();
-        resetProgramGlobals();
-        app.emplace(window);
+        restart();
         terrainScene().terrainMaterial.heightWeight = heightWeight;
         park(top, heading);
 
@@ -174,10 +171,8 @@ TEST_F(TrackLookTest, TrackMiddleLiesBelowTheSnowBesideItWhateverTheHeight)
 
         car.speed = 5.0f;
         carInput = glm::vec2(0.0f, 1.0f);
-        while (glm::distance(glm::vec2(car.transform.getLocalPosition().x, car.transform.getLocalPosition().z), top) < 10.0f) {
-            deltaTime = kStep;
-            app->update();
-        }
+        while (glm::distance(glm::vec2(car.transform.getLocalPosition().x, car.transform.getLocalPosition().z), top) < 10.0f)
+            step(kStep);
         carInput = glm::vec2(0.0f);
         car.speed = 0.0f;
 
@@ -185,10 +180,10 @@ TEST_F(TrackLookTest, TrackMiddleLiesBelowTheSnowBesideItWhateverTheHeight)
         for (size_t i = 0; i < std::size(middles); ++i) {
             const float before = middleBefore[i];
             middleAfter.push_back(snowHeightBelow(middles[i], yaw));
-            EXPECT_NEAR(middleAfter.back(), std::min(before - kTrackDepth, 0.0f), 0.03f)
+            EXPECT_NEAR(middleAfter.back(), std::min(before - snowTrackDepth, 0.0f), 0.03f)
                 << "track middle " << i << ", untouched snow at " << before;
             if (heightWeight > 0.0f) {
-                EXPECT_GT(before, kTrackDepth) << "the drive is meant to cross snow higher than a track is deep";
+                EXPECT_GT(before, snowTrackDepth) << "the drive is meant to cross snow higher than a track is deep";
             }
         }
         for (size_t i = 0; i < std::size(besides); ++i) {

@@ -1,8 +1,11 @@
-// The track at any frame rate: the same drive stepped at 60 and at 3 frames a second leaves the
-// snow fully pressed wherever the wheels went, also across a chunk border, with every texture
-// mirroring its map, and walls without scallops; a jump longer than a chunk leaves the ground it
-// skipped untouched, and the first frame presses only under the car.
+// The track at any frame rate: the same drives stepped at 60 and at 3 frames a second leave the snow
+// fully pressed wherever the wheels went, also across chunk borders at right angles and on a slant
+// and along a border, in whichever map holds the ground, with the edge texels of maps that meet
+// alike and every texture mirroring its map, and walls without scallops; a jump longer than a chunk
+// leaves the ground it skipped untouched, and the first frame presses only under the car.
 #include "AppTest.h"
+
+#include "support/TraceSeams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,54 +17,9 @@
 
 namespace {
 
-const float kChunk = 51.2f;
 const float kSpeed = 12.0f;
 const float kWheelReach = 1.9f;  // the outer faces of the wheels, from the car's centre line
 const float kPressed = 0.99f;
-
-class UnbrokenTrackTest : public AppTest {
-protected:
-    // A fresh program, as at start-up.
-    void restart()
-    {
-        app.reset();
-        resetProgramGlobals();
-        app.emplace(window);
-    }
-
-    // The trace under a world point, read from the map of the chunk that holds it.
-    float traceAt(glm::vec2 point)
-    {
-        const std::vector<TerrainChunk> chunks = terrainScene().terrain.GetChunks();
-        for (size_t i = 0; i < chunks.size(); ++i) {
-            const glm::vec3 centre = chunks[i].GetTransform()->getLocalPosition();
-            const float u = (point.x - centre.x) / kChunk + 0.5f;
-            const float v = (point.y - centre.z) / kChunk + 0.5f;
-            if (u < 0.0f || u >= 1.0f || v < 0.0f || v >= 1.0f)
-                continue;
-            const size_t column = static_cast<size_t>(u * 1024.0f), row = static_cast<size_t>(v * 1024.0f);
-            return terrainScene().traceMaps[i].GetData()[row * 1024 + column];
-        }
-        ADD_FAILURE() << "no chunk holds " << point.x << ", " << point.y;
-        return -1.0f;
-    }
-
-    // Every map's texture against its buffer (Mesa keeps 8 bits of it).
-    void expectTexturesMirrorTheMaps()
-    {
-        std::vector<float> texels(1024 * 1024);
-        for (size_t i = 0; i < terrainScene().traceMaps.size(); ++i) {
-            const TraceMap& map = terrainScene().traceMaps[i];
-            glBindTexture(GL_TEXTURE_2D, map.GetTexture());
-            glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, texels.data());
-            size_t differing = 0;
-            for (size_t p = 0; p < texels.size(); ++p)
-                differing += std::abs(texels[p] - map.GetData()[p]) > 1.0f / 255.0f ? 1 : 0;
-            EXPECT_EQ(differing, 0u) << "pixels of chunk " << i << "'s texture that its map's changes did not reach";
-        }
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-};
 
 struct Drive {
     std::vector<glm::vec3> positions;  // the car's, after each frame's update
@@ -69,32 +27,20 @@ struct Drive {
     float turned = 0.0f;  // degrees of heading, right turns positive
 };
 
-// Straight ahead along +z at a steady 12 units a second for 3 seconds, out of the middle chunk
-// across its border; then 4 seconds with the wheel turned to full lock, almost a whole circle.
-// Every frame's trace-map changes reach the textures as in the terrain pass.
-Drive scriptedDrive(Application& app, float dt)
-{
-    TerrainScene& terrain = app.scene->terrainScene;
-    const float steady = car.drag / car.acceleration;  // the throttle that holds the speed
-    car.speed = kSpeed;
-    const int straightFrames = static_cast<int>(std::lround(3.0f / dt));
-    const int turnFrames = static_cast<int>(std::lround(4.0f / dt));
-    Drive drive;
-    float lastYaw = car.transform.getLocalRotation().y;
-    for (int frame = 0; frame < straightFrames + turnFrames; ++frame) {
-        carInput = glm::vec2(frame < straightFrames ? 0.0f : 1.0f, steady);
-        deltaTime = dt;
-        app.update();
-        for (size_t i = 0; i < terrain.traceMaps.size(); ++i)
-            terrain.uploadTraceMap(i);
-        drive.positions.push_back(car.transform.getLocalPosition());
-        drive.chunksEntered.insert(terrain.terrain.GetCurrentChunkIndex());
-        const float yaw = car.transform.getLocalRotation().y;
-        drive.turned += lastYaw - yaw;
-        lastYaw = yaw;
-    }
-    return drive;
-}
+// Where a scripted drive starts and how it goes: straight ahead at a steady 12 units a second, then
+// with the wheel turned to full lock.
+struct DriveScript {
+    const char* name;
+    glm::vec3 start;
+    float heading;  // degrees: 0 drives along +z, 90 along +x
+    float straightSeconds;
+    float turnSeconds;
+};
+
+// From the middle of the middle chunk along +z for 3 seconds, out of it across its border; then 4
+// seconds at full lock, almost a whole circle.
+const DriveScript kStraightThenTurning{"straight along +z and across the border, then a full-lock turn",
+                                       {0.0f, 0.0f, 0.0f}, 0.0f, 3.0f, 4.0f};
 
 std::string describe(glm::vec2 p)
 {
@@ -103,22 +49,12 @@ std::string describe(glm::vec2 p)
     return out.str();
 }
 
-} // namespace
-
-// Every point on the straight segments between the car's successive positions, and up to the
-// wheels' reach either side of them, is fully pressed, at 60 frames a second and at 3.
-TEST_F(UnbrokenTrackTest, ScriptedDrivePressesAllTheWheelsCrossedAtSixtyAndAtThreeFramesASecond)
-{
-    for (float dt : {1.0f / 60.0f, 1.0f / 3.0f}) {
-        SCOPED_TRACE("a time step of " + std::to_string(dt) + " s");
-        restart();
-        const Drive drive = scriptedDrive(*app, dt);
-        // The drive does what it claims: a border crossed, the wheel at full lock, the car turned.
-        EXPECT_GE(drive.chunksEntered.size(), 2u);
-        EXPECT_EQ(car.steerAngle, 90.0f);
-        EXPECT_GT(drive.turned, 250.0f);
-        EXPECT_NEAR(car.speed, kSpeed, 1e-3f);
-
+class UnbrokenTrackTest : public AppTest {
+protected:
+    // Every point on the straight segments between the car's successive positions, and up to the
+    // wheels' reach either side of them, fully pressed in the map that holds it.
+    void expectWheelsReachFullyPressed(const Drive& drive)
+    {
         long checked = 0, unpressed = 0;
         float least = 1.0f;
         glm::vec2 leastAt(0.0f);
@@ -148,7 +84,113 @@ TEST_F(UnbrokenTrackTest, ScriptedDrivePressesAllTheWheelsCrossedAtSixtyAndAtThr
         }
         EXPECT_EQ(unpressed, 0) << unpressed << " of " << checked << " points within the wheels' reach are not fully "
                                 << "pressed; the least, " << least << ", at " << describe(leastAt);
+    }
+
+    // Where two chunks meet, the edge texels of their maps hold the same values.
+    void expectEdgesOfMapsThatMeetAlike()
+    {
+        const SeamCheck check = checkSeams(terrainScene().terrain.GetChunks(), terrainScene().traceMaps);
+        EXPECT_EQ(check.seams, 12) << "the seams of a 3 x 3 ring";
+        EXPECT_EQ(check.differing, 0) << "edge texels that differ, the first between " << check.first;
+    }
+
+    // Every map's texture against its buffer (Mesa keeps 8 bits of it).
+    void expectTexturesMirrorTheMaps()
+    {
+        std::vector<float> texels(static_cast<size_t>(traceMapResolution.x * traceMapResolution.y));
+        for (size_t i = 0; i < terrainScene().traceMaps.size(); ++i) {
+            const TraceMap& map = terrainScene().traceMaps[i];
+            glBindTexture(GL_TEXTURE_2D, map.GetTexture());
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, texels.data());
+            size_t differing = 0;
+            for (size_t p = 0; p < texels.size(); ++p)
+                differing += std::abs(texels[p] - map.GetData()[p]) > 1.0f / 255.0f ? 1 : 0;
+            EXPECT_EQ(differing, 0u) << "pixels of chunk " << i << "'s texture that its map's changes did not reach";
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    // The drive from its start, every frame's trace-map changes reaching the textures as in the
+    // terrain pass.
+    Drive scriptedDrive(const DriveScript& script, float dt)
+    {
+        TerrainScene& terrain = terrainScene();
+        const float steady = car.drag / car.acceleration;  // the throttle that holds the speed
+        car.transform.setLocalPosition(script.start);
+        car.transform.setLocalRotation(glm::vec3(0.0f, script.heading, 0.0f));
+        car.speed = kSpeed;
+        const int straightFrames = static_cast<int>(std::lround(script.straightSeconds / dt));
+        const int turnFrames = static_cast<int>(std::lround(script.turnSeconds / dt));
+        Drive drive;
+        float lastYaw = car.transform.getLocalRotation().y;
+        for (int frame = 0; frame < straightFrames + turnFrames; ++frame) {
+            carInput = glm::vec2(frame < straightFrames ? 0.0f : 1.0f, steady);
+            step(dt);
+            for (size_t i = 0; i < terrain.traceMaps.size(); ++i)
+                terrain.uploadTraceMap(i);
+            drive.positions.push_back(car.transform.getLocalPosition());
+            drive.chunksEntered.insert(terrain.terrain.GetCurrentChunkIndex());
+            const float yaw = car.transform.getLocalRotation().y;
+            drive.turned += lastYaw - yaw;
+            lastYaw = yaw;
+        }
+        return drive;
+    }
+};
+
+} // namespace
+
+// Every point on the straight segments between the car's successive positions, and up to the
+// wheels' reach either side of them, is fully pressed, at 60 frames a second and at 3.
+TEST_F(UnbrokenTrackTest, ScriptedDrivePressesAllTheWheelsCrossedAtSixtyAndAtThreeFramesASecond)
+{
+    for (float dt : {1.0f / 60.0f, 1.0f / 3.0f}) {
+        SCOPED_TRACE("a time step of " + std::to_string(dt) + " s");
+        restart();
+        const Drive drive = scriptedDrive(kStraightThenTurning, dt);
+        // The drive does what it claims: a border crossed, the wheel at full lock, the car turned.
+        EXPECT_GE(drive.chunksEntered.size(), 2u);
+        EXPECT_EQ(car.steerAngle, 90.0f);
+        EXPECT_GT(drive.turned, 250.0f);
+        EXPECT_NEAR(car.speed, kSpeed, 1e-3f);
+        expectWheelsReachFullyPressed(drive);
+        expectEdgesOfMapsThatMeetAlike();
         expectTexturesMirrorTheMaps();
+    }
+}
+
+// Where the brush reaches over a border, the chunk beyond takes its part: across the border of the
+// middle chunk along +x at right angles and on a slant of 30 degrees to it, and along it 1 unit
+// inside, the wheels' way is fully pressed on both sides of the border, at 60 frames a second and
+// at 3.
+TEST_F(UnbrokenTrackTest, DrivesAcrossAndAlongABorderPressTheWheelsWayOnBothSides)
+{
+    const float borderX = terrainScene().chunkSize.x / 2.0f;
+    const struct {
+        DriveScript script;
+        bool crosses;  // or runs along the border
+    } drives[] = {
+        {{"across at right angles", {14.0f, 0.0f, 6.0f}, 90.0f, 2.0f, 0.0f}, true},
+        {{"across on a slant of 30 degrees to the border", {13.0f, 0.0f, -14.0f}, 30.0f, 3.0f, 0.0f}, true},
+        {{"along the border, 1 unit inside it", {borderX - 1.0f, 0.0f, -12.0f}, 0.0f, 2.0f, 0.0f}, false},
+    };
+    for (const auto& d : drives) {
+        for (float dt : {1.0f / 60.0f, 1.0f / 3.0f}) {
+            SCOPED_TRACE(std::string(d.script.name) + ", a time step of " + std::to_string(dt) + " s");
+            restart();
+            const Drive drive = scriptedDrive(d.script, dt);
+            // The drive does what it claims: straight on, across the border and clear of it, or along it.
+            EXPECT_NEAR(drive.turned, 0.0f, 1e-3f);
+            if (d.crosses) {
+                EXPECT_GT(drive.positions.back().x, borderX + 3.0f);
+            } else {
+                for (const glm::vec3& at : drive.positions)
+                    ASSERT_NEAR(at.x, borderX - 1.0f, 1e-3f);
+            }
+            expectWheelsReachFullyPressed(drive);
+            expectEdgesOfMapsThatMeetAlike();
+            expectTexturesMirrorTheMaps();
+        }
     }
 }
 
@@ -160,19 +202,20 @@ TEST_F(UnbrokenTrackTest, TheWallsOfTheStraightShowNoScallopsAtSixtyOrAtThreeFra
     for (float dt : {1.0f / 60.0f, 1.0f / 3.0f}) {
         SCOPED_TRACE("a time step of " + std::to_string(dt) + " s");
         restart();
-        scriptedDrive(*app, dt);
+        scriptedDrive(kStraightThenTurning, dt);
         // The straight runs along x = 0 through the middle chunk, centred on the origin; its middle
         // part, clear of its ends, from z = 6 to z = 20; the brush's walls 2 to 2.5 units out.
         const float* map = terrainScene().traceMaps[4].GetData();
-        auto pixel = [](float at) { return static_cast<int>((at / kChunk + 0.5f) * 1024.0f); };
+        auto columnAt = [&](float x) { return tracePixel(4, glm::vec3(x, 0.0f, 0.0f)).x; };
+        auto rowAt = [&](float z) { return tracePixel(4, glm::vec3(0.0f, 0.0f, z)).y; };
         float mostChange = 0.0f;
         int mostChangedColumn = 0;
         for (float side : {-1.0f, 1.0f}) {
-            for (int column = pixel(side * 2.0f); column != pixel(side * 2.5f); column += static_cast<int>(side)) {
+            for (int column = columnAt(side * 2.0f); column != columnAt(side * 2.5f); column += static_cast<int>(side)) {
                 float least = 1.0f, most = 0.0f;
-                for (int row = pixel(6.0f); row <= pixel(20.0f); ++row) {
-                    least = std::min(least, map[static_cast<size_t>(row) * 1024 + static_cast<size_t>(column)]);
-                    most = std::max(most, map[static_cast<size_t>(row) * 1024 + static_cast<size_t>(column)]);
+                for (int row = rowAt(6.0f); row <= rowAt(20.0f); ++row) {
+                    least = std::min(least, map[traceIndex({column, row})]);
+                    most = std::max(most, map[traceIndex({column, row})]);
                 }
                 if (most - least > mostChange) {
                     mostChange = most - least;
@@ -205,10 +248,9 @@ TEST_F(UnbrokenTrackTest, AJumpLongerThanAChunkIsNotSweptEndToEnd)
         SCOPED_TRACE(c.name);
         restart();
         car.transform.setLocalPosition(c.from);
-        deltaTime = 0.0f;
-        app->update();
+        step(0.0f);
         car.transform.setLocalPosition(c.to);
-        app->update();
+        step(0.0f);
         for (size_t i = 0; i < terrainScene().traceMaps.size(); ++i)
             terrainScene().uploadTraceMap(i);
 
@@ -232,8 +274,7 @@ TEST_F(UnbrokenTrackTest, AJumpLongerThanAChunkIsNotSweptEndToEnd)
 TEST_F(UnbrokenTrackTest, TheFirstFramePressesOnlyUnderTheCar)
 {
     car.speed = kSpeed;
-    deltaTime = 1.0f / 3.0f;
-    app->update();
+    step(1.0f / 3.0f);
     const glm::vec3 at = car.transform.getLocalPosition();
     ASSERT_GT(at.z, 3.5f);
     EXPECT_GE(traceAt(glm::vec2(at.x, at.z)), kPressed);

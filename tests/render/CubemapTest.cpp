@@ -169,3 +169,21 @@ TEST_F(CubemapTest, FacesOfDifferentSizesAreReportedOnceAndAllStillLoad)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(faceLevel(kFaceTargets[i], GL_TEXTURE_WIDTH), i >= 4 ? 4 : 2) << kFaceFiles[i];
 }
+
+// One face on its own goes into the cube map bound on the active unit, with the same lines as in a
+// whole cube map.
+TEST_F(CubemapTest, OneFaceOnItsOwnLoadsIntoTheBoundCubeMap)
+{
+    writeFace(dir, "square.png", 2, 2, 3, 0);
+    writeFace(dir, "wide.png", 4, 2, 3, 1);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+    StdoutCapture out;
+    loadCubemapFace(folder(), "square.png", GL_TEXTURE_CUBE_MAP_POSITIVE_Y);
+    loadCubemapFace(folder(), "wide.png", GL_TEXTURE_CUBE_MAP_NEGATIVE_Y);
+    loadCubemapFace(folder(), "missing.png", GL_TEXTURE_CUBE_MAP_POSITIVE_Z);
+    EXPECT_EQ(out.text(), "Cube map face is not square: " + folder() + "wide.png is 4 x 2\nFailed to load texture!\n");
+    EXPECT_EQ(faceLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_WIDTH), 2);
+    EXPECT_EQ(faceLevel(GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_TEXTURE_WIDTH), 0);
+    EXPECT_EQ(faceLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_WIDTH), 0);
+}

@@ -1,8 +1,11 @@
 // Every loader handed what it cannot safely read: a folder, a FIFO or an endless device in a file's
 // place, a file beyond the cap for its kind, an image whose header declares a picture too large for
-// memory or for the driver (16-bit channels counted at two bytes), a sky box whose six faces are too
-// large together, a model beyond the budget of faces, polygon corners or groups. Each must answer at
-// once, within a small memory bound, with exactly the line and the object that a missing file gives.
+// memory or for the driver (counted as the decoder holds it: 16-bit samples, and an HDR picture's
+// floats), one whose compressed rows inflate far beyond the picture its header declares, one on
+// which the decoder would spin or read past its buffer, a sky box whose six faces are too large
+// together, a model beyond the budget of faces, polygon corners or groups. Each must answer at once,
+// within a small memory bound, with exactly the line and the object that a missing file gives. And a
+// file swapped for a FIFO after its check is never opened again.
 #include "render/AssetFile.h"
 #include "render/Cubemap.h"
 #include "render/FloatImage.h"
@@ -10,6 +13,7 @@
 #include "render/Shader.h"
 #include "render/Texture.h"
 
+#include "support/CraftedImages.h"
 #include "support/GlContext.h"
 #include "support/StdoutCapture.h"
 #include "support/TempDir.h"
@@ -38,149 +42,7 @@
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Crafted PNG files
-
-// Deflate's bits, packed from the least significant end; Huffman codes go most significant first.
-class BitWriter {
-public:
-    void bits(std::uint32_t value, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            push((value >> i) & 1u);
-    }
-    void code(std::uint32_t value, int length)
-    {
-        for (int i = length - 1; i >= 0; --i)
-            push((value >> i) & 1u);
-    }
-    std::vector<unsigned char> bytes;
-
-private:
-    void push(std::uint32_t bit)
-    {
-        if (used == 0)
-            bytes.push_back(0);
-        bytes.back() = static_cast<unsigned char>(bytes.back() | (bit << used));
-        used = (used + 1) % 8;
-    }
-    int used = 0;
-};
-
-// A zlib stream of `count` zero bytes in one dynamic block whose codes are one or two bits long: a
-// literal 0, then matches of 258 bytes at distance 1, two bits each. 676 MB fit in 655 KB.
-std::vector<unsigned char> zlibZeros(std::uint64_t count)
-{
-    BitWriter w;
-    w.bits(1, 1);   // last block
-    w.bits(2, 2);   // dynamic Huffman codes
-    w.bits(29, 5);  // 286 literal/length codes
-    w.bits(0, 5);   // one distance code
-    w.bits(14, 4);  // 18 code-length codes
-    // Code-length code lengths, in their fixed order: 18 gets 1 bit, 2 and 1 get 2 bits.
-    const int order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
-    for (int symbol : order)
-        w.bits(symbol == 18 ? 1 : (symbol == 1 || symbol == 2) ? 2 : 0, 3);
-    // Literal 0 and end of block get 2 bits, length 258 (symbol 285) 1 bit; distance 1 gets 1 bit.
-    // Their code: 18 (a run of 11 to 138 zero lengths, 7 extra bits) is 0, 1 is 10, 2 is 11.
-    auto zeroLengths = [&w](int run) {
-        w.code(0, 1);
-        w.bits(static_cast<std::uint32_t>(run - 11), 7);
-    };
-    w.code(0b11, 2);   // symbol 0: length 2
-    zeroLengths(138);  // symbols 1 to 138
-    zeroLengths(117);  // symbols 139 to 255
-    w.code(0b11, 2);   // symbol 256: length 2
-    zeroLengths(28);   // symbols 257 to 284
-    w.code(0b10, 2);   // symbol 285: length 1
-    w.code(0b10, 2);   // distance code 0: length 1
-    // Canonical codes: 285 is 0, literal 0 is 10, end of block 11; distance 0 is 0.
-    w.code(0b10, 2);
-    std::uint64_t left = count - 1;
-    for (; left >= 258; left -= 258)
-        w.code(0, 2);
-    for (; left > 0; --left)
-        w.code(0b10, 2);
-    w.code(0b11, 2);
-
-    std::vector<unsigned char> stream = {0x78, 0x01};
-    stream.insert(stream.end(), w.bytes.begin(), w.bytes.end());
-    std::uint32_t adler = (static_cast<std::uint32_t>(count % 65521) << 16) | 1u;  // all bytes zero
-    for (int shift = 24; shift >= 0; shift -= 8)
-        stream.push_back(static_cast<unsigned char>(adler >> shift));
-    return stream;
-}
-
-std::uint32_t crc32(const unsigned char* data, size_t size, std::uint32_t crc = 0)
-{
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void appendBigEndian(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
-void appendChunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data)
-{
-    appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
-    std::vector<unsigned char> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.insert(png.end(), body.begin(), body.end());
-    appendBigEndian(png, crc32(body.data(), body.size()));
-}
-
-// A complete, valid PNG of black pixels, small on disk however large the picture it declares: a
-// decompression bomb, for a loader that decodes before it looks at the size.
-std::vector<unsigned char> blackPng(std::uint32_t width, std::uint32_t height, int channels, int bitDepth = 8)
-{
-    const unsigned char colourType = channels == 1 ? 0 : channels == 3 ? 2 : 6;
-    std::vector<unsigned char> header;
-    appendBigEndian(header, width);
-    appendBigEndian(header, height);
-    header.insert(header.end(), {static_cast<unsigned char>(bitDepth), colourType, 0, 0, 0});
-
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    appendChunk(png, "IHDR", header);
-    std::uint64_t rowBytes =
-        1 + static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(channels) * (bitDepth / 8);
-    appendChunk(png, "IDAT", zlibZeros(rowBytes * height));
-    appendChunk(png, "IEND", {});
-    return png;
-}
-
-void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A baseline JPEG of a few hundred bytes whose frame header declares `side` x `side` pixels: stb_image
-// reads the size from the header and would decode the whole picture from the little data there is.
-std::vector<unsigned char> jpegDeclaring(int side)
-{
-    std::vector<unsigned char> pixels(8 * 8 * 3, 128);
-    std::vector<unsigned char> jpeg;
-    stbi_write_jpg_to_func(
-        [](void* context, void* data, int size) {
-            auto* out = static_cast<std::vector<unsigned char>*>(context);
-            out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
-        },
-        &jpeg, 8, 8, 3, pixels.data(), 90);
-    for (size_t i = 0; i + 8 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // start of frame: length, precision, height, width
-            jpeg[i + 5] = jpeg[i + 7] = static_cast<unsigned char>(side >> 8);
-            jpeg[i + 6] = jpeg[i + 8] = static_cast<unsigned char>(side & 0xFF);
-            break;
-        }
-    return jpeg;
-}
+// Crafted files
 
 // An OBJ text of `count` faces of `corners` corners each over three vertices, and no texture
 // coordinates (so a model that is read writes a warning a vertex).
@@ -207,6 +69,10 @@ enum class Hostile {
     Bomb,
     BeyondMemoryCap,
     SixteenBitBeyondMemoryCap,
+    HdrBeyondMemoryCap,
+    InflatesBeyondItsRows,
+    HdrRunOfNoPixels,
+    SixteenBitPnmConverted,
     BeyondDriverLimit,
     OverFaceBudget,
     OverPolygonBudget,
@@ -240,6 +106,10 @@ const char* hostileName(Hostile hostile)
     case Hostile::Bomb: return "Bomb";
     case Hostile::BeyondMemoryCap: return "BeyondMemoryCap";
     case Hostile::SixteenBitBeyondMemoryCap: return "SixteenBitBeyondMemoryCap";
+    case Hostile::HdrBeyondMemoryCap: return "HdrBeyondMemoryCap";
+    case Hostile::InflatesBeyondItsRows: return "InflatesBeyondItsRows";
+    case Hostile::HdrRunOfNoPixels: return "HdrRunOfNoPixels";
+    case Hostile::SixteenBitPnmConverted: return "SixteenBitPnmConverted";
     case Hostile::BeyondDriverLimit: return "BeyondDriverLimit";
     case Hostile::OverFaceBudget: return "OverFaceBudget";
     case Hostile::OverPolygonBudget: return "OverPolygonBudget";
@@ -253,9 +123,9 @@ void PrintTo(const HostileCase& c, std::ostream* os) { *os << kindName(c.kind) <
 bool isImage(Kind kind) { return kind == Kind::Texture || kind == Kind::SkyFace || kind == Kind::Brush; }
 
 // Pictures only for images; the driver's limit, and 8-bit decoding of a 16-bit file, only for what
-// becomes a texture (the brush stays in memory, and as floats its 16-bit file costs no more); the
-// budgets of faces, corners and groups only for models; FIFOs and devices only where the file
-// system has them.
+// becomes a texture (the brush stays in memory, and as floats its 16-bit file costs no more); a
+// 16-bit PNM only where its channels are converted; the budgets of faces, corners and groups only
+// for models; FIFOs and devices only where the file system has them.
 std::vector<HostileCase> hostileCases()
 {
     std::vector<HostileCase> cases;
@@ -266,10 +136,12 @@ std::vector<HostileCase> hostileCases()
         cases.push_back({kind, Hostile::EndlessDevice});
 #endif
         cases.push_back({kind, Hostile::Oversize});
-        if (isImage(kind)) {
-            cases.push_back({kind, Hostile::Bomb});
-            cases.push_back({kind, Hostile::BeyondMemoryCap});
-        }
+        if (isImage(kind))
+            for (Hostile picture : {Hostile::Bomb, Hostile::BeyondMemoryCap, Hostile::HdrBeyondMemoryCap,
+                                    Hostile::InflatesBeyondItsRows, Hostile::HdrRunOfNoPixels})
+                cases.push_back({kind, picture});
+        if (kind == Kind::SkyFace || kind == Kind::Brush)
+            cases.push_back({kind, Hostile::SixteenBitPnmConverted});
         if (kind == Kind::Texture || kind == Kind::SkyFace) {
             cases.push_back({kind, Hostile::SixteenBitBeyondMemoryCap});
             cases.push_back({kind, Hostile::BeyondDriverLimit});
@@ -522,16 +394,36 @@ protected:
             writeBytes(path, blackPng(12000, 12000, 4));
             break;
         case Hostile::SixteenBitBeyondMemoryCap: {
-            // Grey at 16 bits, decoded at two bytes a channel before it becomes one: just over the
-            // cap so counted (for a sky face, in the three channels it is converted to), half of it
-            // at one byte a channel.
-            std::uint64_t bytesPerPixel = kind == Kind::SkyFace ? 3 * 2 : 2;
-            std::uint32_t side = 1;
-            while (std::uint64_t(side) * side * bytesPerPixel <= maxDecodedImageBytes)
-                ++side;
-            writeBytes(path, blackPng(side, side, 1, 16));
+            // Grey at 16 bits: its inflated rows and its picture at two bytes a pixel (for a sky face,
+            // converted to three channels at two bytes, then to three at one beside them), just over
+            // the cap; half of it at one byte a channel.
+            const std::uint64_t bytesPerPixel = kind == Kind::SkyFace ? 3 * 2 + 3 : 2 + 2;
+            writeBytes(path, blackPng(sideJustOver(bytesPerPixel), sideJustOver(bytesPerPixel), 1, 16));
             break;
         }
+        case Hostile::HdrBeyondMemoryCap: {
+            // Radiance decodes into floats whatever is asked: three of them a pixel and the three
+            // bytes they become (for the brush, one float), just over the cap; a fifth of it at one
+            // byte a channel.
+            const std::uint64_t bytesPerPixel = kind == Kind::Brush ? 4 : 3 * 4 + 3;
+            const int side = static_cast<int>(sideJustOver(bytesPerPixel));
+            writeBytes(path, hdrPicture(side, side));
+            break;
+        }
+        case Hostile::InflatesBeyondItsRows: {
+            // One pixel, whose compressed rows inflate to 600 MB.
+            PngSpec spec;
+            spec.extraInflated = std::uint64_t(600) << 20;
+            writeBytes(path, craftedPng(spec));
+            break;
+        }
+        case Hostile::HdrRunOfNoPixels:
+            writeBytes(path, hdrWithEmptyRun(16, 16));
+            break;
+        case Hostile::SixteenBitPnmConverted:
+            // Grey for a sky face (made three channels), colour for the brush (made one).
+            writeBytes(path, pnmPicture(64, 64, kind == Kind::SkyFace ? 1 : 3, 16));
+            break;
         case Hostile::BeyondDriverLimit: {
             // A single row one pixel wider than the driver takes: harmless to decode, refused by GL.
             int limit = integer(kind == Kind::SkyFace ? GL_MAX_CUBE_MAP_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE);
@@ -560,6 +452,15 @@ protected:
             break;
         }
         }
+    }
+
+    // The smallest side of a square picture that holds just more than the cap at `bytesPerPixel`.
+    static std::uint32_t sideJustOver(std::uint64_t bytesPerPixel)
+    {
+        std::uint32_t side = 1;
+        while (std::uint64_t(side) * side * bytesPerPixel <= maxImageDecodeBytes)
+            ++side;
+        return side;
     }
 
     TempDir dir;
@@ -619,6 +520,22 @@ TEST(CraftedPngTest, DecodesWholeToBlackPixels)
     }
 }
 
+// stb_image takes compressed rows that inflate beyond the picture, and inflates all of them.
+TEST(CraftedPngTest, RowsInflatingBeyondThePictureDecodeAsWell)
+{
+    PngSpec spec;
+    spec.extraInflated = 1 << 20;
+    std::vector<unsigned char> png = craftedPng(spec);
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 0);
+    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    EXPECT_EQ(width * height, 1);
+    stbi_image_free(pixels);
+}
+
 INSTANTIATE_TEST_SUITE_P(Loaders, HostileAssetTest, ::testing::ValuesIn(hostileCases()), caseName);
 
 namespace {
@@ -627,6 +544,40 @@ namespace {
 class LoaderLineTest : public HostileAssetTest {};
 
 } // namespace
+
+#ifdef __linux__
+// Puts a FIFO in place of the file at `path`, which a reader by path would wait on for ever.
+void swapForFifo(const std::string& path)
+{
+    std::filesystem::remove(path);
+    if (mkfifo(path.c_str(), 0600) != 0)
+        std::perror("mkfifo");
+}
+
+// The race that the checked read closes: once an image file has passed its check, a FIFO takes its
+// place before it is decoded. The loader decodes the bytes that it checked, as if nothing had
+// happened, and never opens the path again.
+TEST_F(LoaderLineTest, ImageSwappedForAFifoAfterItsCheckLoadsFromTheCheckedBytes)
+{
+    struct HookReset {
+        ~HookReset() { beforeImageDecode = nullptr; }
+    } reset;
+    for (Kind kind : {Kind::Texture, Kind::SkyFace, Kind::Brush}) {
+        SCOPED_TRACE(kindName(kind));
+        writeBytes(hostilePath(dir, kind, "hostile"), smallPng());
+        Outcome untouched = runLoader(dir, kind, "hostile");
+        beforeImageDecode = swapForFifo;
+        const std::string name = std::string(kindName(kind)) + " swapped for a FIFO";
+        Outcome swapped =
+            runGuarded(window, [&] { return runLoader(dir, kind, "hostile"); }, name, dir.path(""));
+        beforeImageDecode = nullptr;
+        EXPECT_EQ(swapped.object, untouched.object);
+        EXPECT_EQ(swapped.output, untouched.output);
+        EXPECT_EQ(std::filesystem::status(hostilePath(dir, kind, "hostile")).type(), std::filesystem::file_type::fifo)
+            << "the hook never ran";
+    }
+}
+#endif
 
 // What GL refuses although the file was fine (here: a pixel buffer left bound, so the pixel pointer
 // reads as an offset far beyond it) is named, file by file; no mipmaps are made from nothing.
@@ -719,20 +670,19 @@ TEST_F(LoaderLineTest, MaterialLibraryIsPassedOver)
     }
 }
 
-// The six headers of a sky box are all read before any face is decoded. Six faces that each keep to
-// the cap for one image but are too large together (more than this machine's GL takes as one cube
-// map) are refused, each with the line of a missing face, and nothing is decoded.
+// The six faces of a sky box are all checked before any is decoded. Six faces that each keep to the
+// cap for one image but are too large together are refused, each with the line of a missing face,
+// and nothing is decoded.
 TEST_F(LoaderLineTest, SkyBoxBeyondItsBudgetIsRefusedBeforeAnyDecode)
 {
-    int side = 1;
-    while (std::uint64_t(side + 1) * std::uint64_t(side + 1) * 3 <= maxDecodedImageBytes)
-        ++side;
-    ASSERT_GT(6 * std::uint64_t(side) * std::uint64_t(side) * 3, maxDecodedCubemapBytes);
     std::string lines;
     for (const char* face : kFaceFiles) {
-        writeBytes(dir.path(std::string("hostile/") + face), jpegDeclaring(side));
+        writeBytes(dir.path(std::string("hostile/") + face), craftedJpeg({2048, 2048, 3, 1, 1, false}));
         lines += "Failed to load texture!\n";
     }
+    const std::uint64_t faceBytes = imageLoadBytes(readImageFile(dir.path("hostile/posx.jpg")), cubemapFaceRequest);
+    ASSERT_LE(faceBytes, maxImageDecodeBytes);
+    ASSERT_GT(6 * faceBytes, maxCubemapDecodeBytes);
     Outcome sky = runGuarded(
         window, [&] { return runLoader(dir, Kind::SkyFace, "hostile"); }, "a sky box beyond its budget", dir.path(""));
     EXPECT_EQ(sky.output, lines);
@@ -743,13 +693,12 @@ TEST_F(LoaderLineTest, SkyBoxBeyondItsBudgetIsRefusedBeforeAnyDecode)
 // face, whose header is fine but whose pixels cannot be decoded.
 TEST_F(LoaderLineTest, SkyBoxFaceRuledOutByItsHeaderIsReportedFirst)
 {
-    std::vector<unsigned char> broken = smallPng();
-    for (size_t i = 0; i + 4 < broken.size(); ++i)
-        if (std::string(broken.begin() + i, broken.begin() + i + 4) == "IDAT") {
-            broken[i + 4] = 0;  // the compressed stream's header no longer checks
-            break;
-        }
-    writeBytes(dir.path("hostile/posx.jpg"), broken);
+    PngSpec spec;
+    spec.width = 4;
+    spec.height = 4;
+    std::vector<unsigned char> rows(pngRowBytes(spec), 0);
+    rows[0] = 5;  // no such row filter
+    writeBytes(dir.path("hostile/posx.jpg"), pngWithStream(spec, zlibStored(rows)));
     std::vector<unsigned char> wide(4 * 2 * 3, 90);
     const std::string negx = dir.path("hostile/negx.jpg");
     stbi_write_jpg(negx.c_str(), 4, 2, 3, wide.data(), 90);

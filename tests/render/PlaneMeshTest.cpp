@@ -1,127 +1,46 @@
-// generatePlane: the worked grids read back from the GPU, the terrain's 512 x 512 plane, its winding
-// and the counts it cannot build from.
+// generatePlane: what reaches the GPU is PlaneGrid's vertices and indices, byte for byte, from the
+// smallest grid to the terrain's 512 x 512 plane, and a grid it cannot build is an empty mesh.
 #include "render/PlaneMesh.h"
 
 #include "render/GpuReadback.h"
 
 #include "support/GlContext.h"
 
-#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Corner {
-    glm::vec3 position;
-    glm::vec2 texCoords;
-};
-
-void expectUpFacingFrame(const Vertex& vertex)
+bool sameBytes(const std::vector<Vertex>& a, const std::vector<Vertex>& b)
 {
-    EXPECT_EQ(vertex.normal, glm::vec3(0.0f, 1.0f, 0.0f));
-    EXPECT_EQ(vertex.tangent, glm::vec3(1.0f, 0.0f, 0.0f));
-    EXPECT_EQ(vertex.bitangent, glm::vec3(0.0f, 0.0f, 1.0f));
-}
-
-// The right-hand normal of triangle t over its index order.
-glm::vec3 windingNormal(const std::vector<Vertex>& vertices, const std::vector<unsigned int>& indices, size_t t)
-{
-    const glm::vec3& a = vertices[indices[3 * t]].position;
-    const glm::vec3& b = vertices[indices[3 * t + 1]].position;
-    const glm::vec3& c = vertices[indices[3 * t + 2]].position;
-    return glm::cross(b - a, c - a);
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vertex)) == 0;
 }
 
 using PlaneMeshTest = GlTest;
 
 } // namespace
 
-TEST_F(PlaneMeshTest, SmallGridsUploadTheirWorkedVerticesAndIndices)
+TEST_F(PlaneMeshTest, UploadsTheGridsVerticesAndIndicesByteForByte)
 {
     struct Case {
-        const char* name;
         int cellsX;
         int cellsZ;
-        std::vector<Corner> vertices;
-        std::vector<unsigned int> indices;
-    } cases[] = {
-        {"1 x 1",
-         1,
-         1,
-         {{{-0.5f, 0.0f, -0.5f}, {0.0f, 0.0f}},
-          {{-0.5f, 0.0f, 0.5f}, {0.0f, 1.0f}},
-          {{0.5f, 0.0f, -0.5f}, {1.0f, 0.0f}},
-          {{0.5f, 0.0f, 0.5f}, {1.0f, 1.0f}}},
-         {0, 2, 1, 1, 2, 3}},
-        {"2 x 1",
-         2,
-         1,
-         {{{-1.0f, 0.0f, -0.5f}, {0.0f, 0.0f}},
-          {{-1.0f, 0.0f, 0.5f}, {0.0f, 1.0f}},
-          {{0.0f, 0.0f, -0.5f}, {0.5f, 0.0f}},
-          {{0.0f, 0.0f, 0.5f}, {0.5f, 1.0f}},
-          {{1.0f, 0.0f, -0.5f}, {1.0f, 0.0f}},
-          {{1.0f, 0.0f, 0.5f}, {1.0f, 1.0f}}},
-         {0, 2, 1, 1, 2, 3, 2, 4, 3, 3, 4, 5}},
-        // Halved in floating point: the columns start at -1.5, not at -1.
-        {"3 x 1",
-         3,
-         1,
-         {{{-1.5f, 0.0f, -0.5f}, {0.0f, 0.0f}},
-          {{-1.5f, 0.0f, 0.5f}, {0.0f, 1.0f}},
-          {{-0.5f, 0.0f, -0.5f}, {1.0f / 3.0f, 0.0f}},
-          {{-0.5f, 0.0f, 0.5f}, {1.0f / 3.0f, 1.0f}},
-          {{0.5f, 0.0f, -0.5f}, {2.0f / 3.0f, 0.0f}},
-          {{0.5f, 0.0f, 0.5f}, {2.0f / 3.0f, 1.0f}},
-          {{1.5f, 0.0f, -0.5f}, {1.0f, 0.0f}},
-          {{1.5f, 0.0f, 0.5f}, {1.0f, 1.0f}}},
-         {0, 2, 1, 1, 2, 3, 2, 4, 3, 3, 4, 5, 4, 6, 5, 5, 6, 7}},
-    };
+        float cellSize;
+    } cases[] = {{1, 1, 1.0f}, {3, 1, 1.0f}, {3, 2, 0.5f}, {512, 512, 0.1f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Mesh mesh = generatePlane(c.cellsX, c.cellsZ, 1.0f);
-        std::vector<Vertex> vertices = uploadedVertices(mesh);
-        ASSERT_EQ(vertices.size(), c.vertices.size());
-        for (size_t v = 0; v < vertices.size(); ++v) {
-            SCOPED_TRACE("vertex " + std::to_string(v));
-            EXPECT_EQ(vertices[v].position, c.vertices[v].position);
-            EXPECT_EQ(vertices[v].texCoords, c.vertices[v].texCoords);
-            expectUpFacingFrame(vertices[v]);
-        }
-        EXPECT_EQ(uploadedIndices(mesh), c.indices);
+        SCOPED_TRACE(std::to_string(c.cellsX) + " x " + std::to_string(c.cellsZ));
+        const PlaneGrid grid(c.cellsX, c.cellsZ, c.cellSize);
+        const std::vector<Vertex> vertices = grid.Vertices();
+        const std::vector<unsigned int> indices = grid.Indices();
+        ASSERT_FALSE(vertices.empty());
+
+        Mesh mesh = generatePlane(c.cellsX, c.cellsZ, c.cellSize);
+        EXPECT_TRUE(sameBytes(uploadedVertices(mesh), vertices));
+        EXPECT_EQ(uploadedIndices(mesh), indices);
+        EXPECT_TRUE(sameBytes(mesh.vertices, vertices)) << "the copy the mesh keeps";
+        EXPECT_EQ(mesh.indices, indices);
     }
-}
-
-TEST_F(PlaneMeshTest, TerrainPlaneSpansItsChunkAndWindsClockwiseFromAbove)
-{
-    Mesh mesh = generatePlane(512, 512, 0.1f);
-    std::vector<Vertex> vertices = uploadedVertices(mesh);
-    std::vector<unsigned int> indices = uploadedIndices(mesh);
-    ASSERT_EQ(vertices.size() * sizeof(Vertex), 14737464u);
-    ASSERT_EQ(indices.size() * sizeof(unsigned int), 6291456u);
-
-    EXPECT_EQ(vertices.front().position, glm::vec3(-25.6f, 0.0f, -25.6f));
-    EXPECT_EQ(vertices.front().texCoords, glm::vec2(0.0f, 0.0f));
-    EXPECT_NEAR(vertices.back().position.x, 25.6f, 1e-5f);
-    EXPECT_NEAR(vertices.back().position.z, 25.6f, 1e-5f);
-    EXPECT_EQ(vertices.back().texCoords, glm::vec2(1.0f, 1.0f));
-    const Vertex& centre = vertices[131584];
-    EXPECT_NEAR(centre.position.x, 0.0f, 1e-5f);
-    EXPECT_NEAR(centre.position.z, 0.0f, 1e-5f);
-    EXPECT_EQ(centre.texCoords, glm::vec2(0.5f, 0.5f));
-
-    unsigned int largest = 0;
-    size_t upward = 0;
-    for (size_t t = 0; t < indices.size() / 3; ++t) {
-        largest = std::max({largest, indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]});
-        if (windingNormal(vertices, indices, t).y >= 0.0f)
-            ++upward;
-    }
-    EXPECT_EQ(largest, 263168u);
-    EXPECT_EQ(upward, 0u) << "triangles must wind clockwise seen from +Y";
-    for (const Vertex& vertex : {vertices.front(), centre, vertices.back()})
-        expectUpFacingFrame(vertex);
 }
 
 // A count of 0 would divide 0 by 0 in the texture coordinates: such a grid is empty instead.

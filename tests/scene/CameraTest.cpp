@@ -1,6 +1,10 @@
 // Camera: its view vectors, the clamps and the sign-keeping wrap of its setters, the follow and orbit
-// placements, and the view and projection matrices built from them.
+// placements, and the view and projection matrices built from them, mostly on the program's start
+// camera (at the origin, looking along +x).
 #include "scene/Camera.h"
+
+#include "app/FrameClock.h"
+#include "app/Input.h"
 
 #include "support/VectorNear.h"
 
@@ -11,13 +15,6 @@
 #include <limits>
 
 namespace {
-
-
-// The camera the program builds: at the origin, looking along +x.
-Camera makeCamera()
-{
-    return Camera(glm::vec3(0.0f), 0.0f, 0.0f, glm::vec3(0.0f, 1.0f, 0.0f), 45.0f, 1400.0f / 800.0f, 0.1f, 50.0f);
-}
 
 // Rows 0, 1 and 2 of a look-at matrix are right, up and -front. The stored up has no getter, but it is
 // what the view matrix is built from, so a wrong up shows here.
@@ -37,7 +34,7 @@ bool sameBits(const void* a, const void* b, size_t size) { return std::memcmp(a,
 
 TEST(CameraVectors, ConstructorLooksAlongYawAndPitchAndStartsFree)
 {
-    Camera camera = makeCamera();
+    Camera camera = startCamera();
     EXPECT_TRUE(near(camera.getFront(), glm::vec3(1, 0, 0)));
     EXPECT_TRUE(near(camera.getRight(), glm::vec3(0, 0, 1)));
     EXPECT_TRUE(near(viewRow(camera.getViewMatrix(), 1), glm::vec3(0, 1, 0)));
@@ -73,7 +70,7 @@ TEST(CameraVectors, SetYawAndSetPitchRecomputeFrontRightAndUp)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "yaw " << c.yaw << ", pitch " << c.pitch);
-        Camera camera = makeCamera();
+        Camera camera = startCamera();
         camera.setYaw(c.yaw);
         camera.setPitch(c.pitch);
         EXPECT_TRUE(near(camera.getFront(), c.front));
@@ -110,14 +107,14 @@ TEST(CameraLimits, PitchAndFovAreClamped)
     };
     const Case pitches[] = {{95, 89}, {-100, -89}, {89, 89}, {-89, -89}, {12.5f, 12.5f}};
     for (const Case& c : pitches) {
-        Camera camera = makeCamera();
+        Camera camera = startCamera();
         camera.setPitch(c.argument);
         EXPECT_EQ(camera.getPitch(), c.expected) << "setPitch(" << c.argument << ")";
         EXPECT_TRUE(near(camera.getFront(), glm::vec3(cosDeg(c.expected), sinDeg(c.expected), 0)));
     }
     const Case fovs[] = {{0.5f, 1}, {120, 100}, {45, 45}, {1, 1}, {100, 100}};
     for (const Case& c : fovs) {
-        Camera camera = makeCamera();
+        Camera camera = startCamera();
         camera.setFov(c.argument);
         EXPECT_EQ(camera.getFov(), c.expected) << "setFov(" << c.argument << ")";
     }
@@ -131,7 +128,7 @@ TEST(CameraLimits, YawWrapsKeepingItsSign)
     const Case cases[] = {{370, 10}, {-450, -90}, {720, 0}, {-90, -90}, {359.5f, 359.5f}, {-370, -10}, {1090, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "angle " << c.argument);
-        Camera camera = makeCamera();
+        Camera camera = startCamera();
         camera.setYaw(c.argument);
         EXPECT_FLOAT_EQ(camera.getYaw(), c.expected);
         EXPECT_TRUE(near(camera.getFront(), glm::vec3(cosDeg(c.expected), 0, sinDeg(c.expected))));
@@ -142,13 +139,13 @@ TEST(CameraLimits, YawWrapsKeepingItsSign)
 
 TEST(CameraLimits, OrbitPitchUsesTheLimitsInForceWhenItIsSet)
 {
-    Camera camera = makeCamera();
+    Camera camera = startCamera();
     camera.setOrbitPitch(0.0f);
     EXPECT_EQ(camera.getOrbitPitch(), 1.0f) << "default lower limit";
     camera.setOrbitPitch(120.0f);
     EXPECT_EQ(camera.getOrbitPitch(), 89.0f) << "default upper limit";
 
-    Camera fresh = makeCamera();
+    Camera fresh = startCamera();
     fresh.setOrbitPitchLimits(20.0f, 89.0f);
     EXPECT_EQ(fresh.getOrbitPitch(), 0.0f) << "new limits do not re-clamp";
     fresh.setOrbitPitch(10.0f);
@@ -184,7 +181,7 @@ TEST(CameraModes, OrbitPlacesTheCameraAndLooksAtTheTarget)
         SCOPED_TRACE(::testing::Message() << "orbit yaw " << c.orbitYaw << ", pitch " << c.orbitPitch);
         Transform target;
         target.setLocalPosition(c.target);
-        Camera camera = makeCamera();
+        Camera camera = startCamera();
         camera.setOrbit(&target, 7.0f);
         camera.setOrbitPitchLimits(20.0f, 89.0f);
         camera.setOrbitYaw(c.orbitYaw);
@@ -201,7 +198,7 @@ TEST(CameraModes, OrbitPlacesTheCameraAndLooksAtTheTarget)
 TEST(CameraModes, OrbitKeepsYawAndPitchAndFollowsAMovingTarget)
 {
     Transform target;
-    Camera camera = makeCamera();
+    Camera camera = startCamera();
     camera.setYaw(30.0f);
     camera.setPitch(10.0f);
     camera.setOrbit(&target, 7.0f);
@@ -220,7 +217,7 @@ TEST(CameraModes, OrbitKeepsYawAndPitchAndFollowsAMovingTarget)
 TEST(CameraModes, FollowAddsTheOffsetInWorldAxesAndKeepsTheViewDirection)
 {
     Transform target(glm::vec3(10, 0, 5), glm::vec3(15, 123, -40), glm::vec3(1));
-    Camera camera = makeCamera();
+    Camera camera = startCamera();
     camera.setFollow(&target, glm::vec3(0, 2, 0.5f));
     camera.setYaw(90.0f);
     camera.setPitch(0.0f);
@@ -237,7 +234,7 @@ TEST(CameraModes, FollowAddsTheOffsetInWorldAxesAndKeepsTheViewDirection)
 
 TEST(CameraModes, FreeUpdateChangesNothing)
 {
-    Camera camera = makeCamera();
+    Camera camera = startCamera();
     camera.setPosition(glm::vec3(0.3f, 5.0f, 5.0f));
     camera.setYaw(-90.0f);
     camera.setPitch(-45.0f);
@@ -255,7 +252,7 @@ TEST(CameraModes, FreeUpdateChangesNothing)
 TEST(CameraModes, SwitchingModeRecomputesNothingUntilYawOrPitchIsSet)
 {
     Transform target;
-    Camera camera = makeCamera();
+    Camera camera = startCamera();
     camera.setOrbit(&target, 7.0f);
     camera.setOrbitYaw(0.0f);
     camera.setOrbitPitch(45.0f);
@@ -278,7 +275,7 @@ TEST(CameraModes, NullTargetLeavesTheCameraWhereItIs)
 {
     for (CameraMode mode : {CameraMode::Follow, CameraMode::Orbit}) {
         SCOPED_TRACE(static_cast<int>(mode));
-        Camera camera = makeCamera();
+        Camera camera = startCamera();
         camera.setPosition(glm::vec3(1, 2, 3));
         camera.setYaw(45.0f);
         if (mode == CameraMode::Follow)
@@ -302,7 +299,7 @@ TEST(CameraMatrices, ViewMapsThePositionToTheOriginAndFrontToMinusZ)
     } cases[] = {{0, 0}, {-90, -45}, {135, 60}, {-200, -80}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "yaw " << c.yaw << ", pitch " << c.pitch);
-        Camera camera = makeCamera();
+        Camera camera = startCamera();
         camera.setPosition(glm::vec3(4, -2, 7));
         camera.setYaw(c.yaw);
         camera.setPitch(c.pitch);
@@ -314,14 +311,15 @@ TEST(CameraMatrices, ViewMapsThePositionToTheOriginAndFrontToMinusZ)
 
 TEST(CameraMatrices, ProjectionIsRightHandedWithDepthFromMinusOneToOneAndFollowsTheFov)
 {
-    Camera camera = makeCamera();
+    Camera camera = startCamera();
     glm::mat4 projection = camera.getProjectionMatrix();
     EXPECT_NEAR(transformPoint(projection, glm::vec3(0, 0, -0.1f)).z, -1.0f, 1e-4f);
     EXPECT_NEAR(transformPoint(projection, glm::vec3(0, 0, -50.0f)).z, 1.0f, 1e-4f);
     // The top of the view at a depth of 10, and its right edge through the aspect ratio.
     const float top = 10.0f * static_cast<float>(std::tan(22.5 * 3.14159265358979323846 / 180.0));
     EXPECT_NEAR(transformPoint(projection, glm::vec3(0, top, -10)).y, 1.0f, 1e-4f);
-    EXPECT_NEAR(transformPoint(projection, glm::vec3(top * 1.75f, 0, -10)).x, 1.0f, 1e-4f);
+    const float aspect = static_cast<float>(windowWidth) / static_cast<float>(windowHeight);
+    EXPECT_NEAR(transformPoint(projection, glm::vec3(top * aspect, 0, -10)).x, 1.0f, 1e-4f);
 
     camera.setFov(90.0f);
     EXPECT_NEAR(transformPoint(camera.getProjectionMatrix(), glm::vec3(0, 10, -10)).y, 1.0f, 1e-4f);

@@ -1,10 +1,17 @@
 // The bad-asset table and the reading of the console lines it checks.
 #include "support/BadAssets.h"
 
+#include "render/Cubemap.h"
+#include "render/ImageFile.h"
+#include "render/Texture.h"
+#include "support/CraftedImages.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #ifdef __linux__
@@ -26,6 +33,26 @@ bool isMessage(const std::string& line)
 }
 
 bool takesLog(const std::string& line) { return line == kVertex || line == kFragment || line == kLink; }
+
+// The largest square picture that make(side) gives whose loading for `request` holds no more than
+// `bytes`: what the loaders themselves count.
+Bytes largestWithin(std::uint64_t bytes, ImageRequest request, const std::function<Bytes(int)>& make)
+{
+    auto fits = [&](int side) {
+        ImageFile file;
+        file.state = AssetFileState::Usable;
+        file.bytes = make(side);
+        file.header = readImageHeader(file.bytes.data(), file.bytes.size(), maxImageDecodeBytes);
+        return file.header && imageLoadBytes(file, request) <= bytes;
+    };
+    int fitting = 1;
+    int beyond = 16384;
+    while (beyond - fitting > 1) {
+        const int side = (fitting + beyond) / 2;
+        (fits(side) ? fitting : beyond) = side;
+    }
+    return make(fitting);
+}
 
 std::vector<std::string> repeat(const std::vector<std::string>& lines, int times)
 {
@@ -67,6 +94,28 @@ AssetDamage fifo()
             }};
 }
 #endif
+
+AssetDamage radiancePicture(int side)
+{
+    return {"hdr", [side](const std::filesystem::path& file) { writeBytes(file.string(), hdrPicture(side, side)); }};
+}
+
+AssetDamage everyImageAtItsCap()
+{
+    return {"everyImageAtItsCap", [](const std::filesystem::path& textures) {
+                auto rgba = [](int side) { return blackPng(std::uint32_t(side), std::uint32_t(side), 4); };
+                auto grey = [](int side) { return blackPng(std::uint32_t(side), std::uint32_t(side), 1); };
+                auto face = [](int side) { return craftedJpeg({side, side, 3, 1, 1, false}); };
+                const Bytes texture = largestWithin(maxImageDecodeBytes, textureRequest, rgba);
+                for (const char* name : {"T_Snow_01_N.png", "T_Car_D.png", "T_SnowParticle_01_D.png"})
+                    writeBytes((textures / name).string(), texture);
+                writeBytes((textures / "T_Brush_02_DP.png").string(),
+                           largestWithin(maxImageDecodeBytes, {1, ImageSamples::Floats}, grey));
+                const Bytes sky = largestWithin(maxCubemapDecodeBytes / 6, cubemapFaceRequest, face);
+                for (const CubemapFace& cubeFace : cubemapFaces)
+                    writeBytes((textures / "skyboxes/Snow" / cubeFace.fileName).string(), sky);
+            }};
+}
 
 std::vector<BadAsset> badAssetTable()
 {
@@ -116,6 +165,14 @@ std::vector<BadAsset> badAssetTable()
             all.push_back({image, damage, {kTexture}});
         all.push_back({"models/car.obj", damage, {"ERROR::ASSIMP:: ../assets/models/car.obj is not a regular file"}});
     }
+
+    // Radiance decodes into floats whatever is asked: a picture that one byte a channel would fit
+    // in the cap is refused, under a PNG's name, without being decoded.
+    all.push_back({"textures/T_Car_D.png", radiancePicture(4729), {kTexture}});
+    // Each image would load alone, but together they are beyond the budget of all the program's
+    // images: the snow normal map and the brush, which load first, take nearly all of it, and the
+    // car's texture, the flake and the six faces of the sky each fail as a missing file does.
+    all.push_back({"textures", everyImageAtItsCap(), repeat({kTexture}, 8)});
     return all;
 }
 

@@ -27,6 +27,11 @@ AssetDamage folder();
 // A FIFO with no writer stands in the file's place: opening it to read would wait forever.
 AssetDamage fifo();
 #endif
+// A Radiance picture of side x side pixels stands in the file's place, whatever the file is named.
+AssetDamage radiancePicture(int side);
+// Every image of the program, in the textures folder, at the most that its own cap lets it hold
+// (the sky's faces sharing the sky's cap), so that each would load alone.
+AssetDamage everyImageAtItsCap();
 
 struct BadAsset {
     std::string file;  // below assets/

@@ -1,6 +1,7 @@
 // The hidden window behind GlTest.
 #include "support/GlContext.h"
 
+#include "app/FrameClock.h"
 #include "app/Window.h"
 
 #include <chrono>
@@ -24,7 +25,7 @@ GLFWwindow* openHiddenWindow(const char* title, bool debugContext)
         }
         if (glfwInit()) {
             glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, debugContext ? GLFW_TRUE : GLFW_FALSE);
-            created = createWindow(1400, 800, title, true);
+            created = createWindow(static_cast<int>(windowWidth), static_cast<int>(windowHeight), title, true);
             glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_FALSE);
         }
     }

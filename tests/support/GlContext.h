@@ -10,7 +10,7 @@
 // Creates the hidden window and loads GL on first use; later calls make it current again.
 GLFWwindow* sharedGlWindow();
 
-// Initialises GLFW and creates a hidden 1400 x 800 window with the program's context hints, and a
+// Initialises GLFW and creates a hidden window of the program's size with its context hints, and a
 // debug context when asked; null when none can be made. The context is not made current.
 GLFWwindow* openHiddenWindow(const char* title, bool debugContext = false);
 

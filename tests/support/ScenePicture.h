@@ -30,18 +30,19 @@ inline long changedPixels(const Screenshot& a, const Screenshot& b)
     return n;
 }
 
-// The orbit view of the standing car, zoomed out to 90 degrees in the 1400 x 800 window, and a
-// later frame of it: the sky box above the horizon, bright snow below, the red car in the middle,
-// and falling snow, the only thing that moves.
+// The orbit view of the standing car, zoomed out to 90 degrees in the program's window, and a later
+// frame of it: the sky box above the horizon, bright snow below, the red car in the middle, and
+// falling snow, the only thing that moves. The screenshots are of the whole window, so their size
+// is the window's.
 inline void expectSkySnowCarAndSnowfall(const Screenshot& shot, const Screenshot& later)
 {
-    Rgb sky = shot.mean({0, 0, 1400, 60});
+    Rgb sky = shot.mean({0, 0, shot.width, 60});
     EXPECT_GT(sky.b, sky.r) << "the sky is a cold blue-grey";
     EXPECT_GT(luminance(sky), 150.0);
     EXPECT_GT(std::abs(sky.r - 66), 40) << "the clear colour shows where the sky box should be";
-    EXPECT_GT(luminance(shot.mean({0, 520, 1400, 800})), 140.0) << "snow is bright";
+    EXPECT_GT(luminance(shot.mean({0, 520, shot.width, shot.height})), 140.0) << "snow is bright";
     EXPECT_GT(shot.count({450, 200, 950, 600}, carPaint), 2000) << "no car in the middle of the orbit view";
-    EXPECT_LT(shot.count({0, 0, 300, 800}, carPaint), 50) << "car colours away from the car";
+    EXPECT_LT(shot.count({0, 0, 300, shot.height}, carPaint), 50) << "car colours away from the car";
 
     // The flakes are aged by the whole frame in the update that spawns them, so a frame longer than
     // about two seconds carries each one to the ground before it is ever drawn; below that the

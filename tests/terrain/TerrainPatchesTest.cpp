@@ -24,7 +24,11 @@ glm::dmat4 clipFromLocal(glm::vec3 eye, glm::vec3 target, glm::vec3 chunk)
     return glm::dmat4(projection) * glm::dmat4(view) * glm::dmat4(model);
 }
 
-// Which cells the ranges draw, from their byte offsets and counts.
+const PlaneGrid kGrid(kCells, kCells, kCellSize);
+const size_t kPerCell = PlaneGrid::indicesPerCell;
+
+// Which cells the ranges draw, by the number of their first index, from the ranges' byte offsets
+// and counts.
 std::vector<bool> cellsDrawn(const IndexRanges& ranges)
 {
     std::vector<bool> drawn(static_cast<size_t>(kCells) * kCells, false);
@@ -32,20 +36,20 @@ std::vector<bool> cellsDrawn(const IndexRanges& ranges)
     for (GLsizei r = 0; r < ranges.GetSize(); ++r) {
         const size_t first = reinterpret_cast<size_t>(ranges.offsets[static_cast<size_t>(r)]) / sizeof(unsigned int);
         const size_t count = static_cast<size_t>(ranges.counts[static_cast<size_t>(r)]);
-        EXPECT_EQ(first % 6, 0u) << "range " << r << " starts inside a cell";
-        EXPECT_EQ(count % 6, 0u) << "range " << r << " ends inside a cell";
+        EXPECT_EQ(first % kPerCell, 0u) << "range " << r << " starts inside a cell";
+        EXPECT_EQ(count % kPerCell, 0u) << "range " << r << " ends inside a cell";
         EXPECT_GT(count, 0u) << "range " << r;
         EXPECT_GT(first, end == 0 ? 0 : end - 1) << "range " << r << " is out of the mesh's order";
-        EXPECT_LE(first + count, drawn.size() * 6) << "range " << r << " runs past the mesh";
+        EXPECT_LE(first + count, kGrid.GetIndexCount()) << "range " << r << " runs past the mesh";
         end = first + count;
-        for (size_t cell = first / 6; cell < (first + count) / 6 && cell < drawn.size(); ++cell)
+        for (size_t cell = first / kPerCell; cell < (first + count) / kPerCell && cell < drawn.size(); ++cell)
             drawn[cell] = true;
     }
     return drawn;
 }
 
-// A grid line of the plane where generatePlane puts it, in single precision.
-double gridLine(int i) { return static_cast<float>(i) * kCellSize - static_cast<float>(kCells) * kCellSize / 2.0f; }
+// A grid line of the plane, along x or z alike: the counts are equal.
+double gridLine(int i) { return kGrid.LineX(i); }
 
 bool cornerInside(const glm::dmat4& clip, double x, double y, double z)
 {
@@ -125,7 +129,7 @@ TEST(TerrainPatchesTest, RangesHoldExactlyThePatchesThatMayBeSeen)
         size_t insideCount = 0;
         for (int k = 0; k < kCells; ++k) {
             for (int l = 0; l < kCells; ++l) {
-                const bool isDrawn = drawn[static_cast<size_t>(k) * kCells + l];
+                const bool isDrawn = drawn[kGrid.FirstIndex(k, l) / kPerCell];
                 drawnCount += isDrawn;
                 const double x0 = gridLine(k), x1 = gridLine(k + 1);
                 const double z0 = gridLine(l), z1 = gridLine(l + 1);

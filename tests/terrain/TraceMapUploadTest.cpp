@@ -1,5 +1,5 @@
 // Trace-map uploads: the rectangle that stamps wrote, and the upload of only that rectangle, which
-// must leave the texture exactly as a whole upload would and the unpack state as it found it.
+// must leave the texture exactly as a whole upload would and the unpack state at its defaults.
 #include "terrain/TraceMap.h"
 
 #include "support/GlContext.h"
@@ -129,7 +129,9 @@ TEST_F(TraceMapUploadTest, UploadingTheChangesMirrorsTheBufferAsAWholeUploadDoes
         << "the stamps reached the texture";
 }
 
-TEST_F(TraceMapUploadTest, UploadLeavesTheUnpackStateAsItFoundIt)
+// The upload sets the unpack state it needs, whatever an earlier call left there, and ends with
+// OpenGL's defaults, on which a whole upload relies.
+TEST_F(TraceMapUploadTest, UploadLeavesTheUnpackStateAtItsDefaults)
 {
     TraceMap map(glm::ivec2(256, 128));
     map.Stamp(ChunkBounds(glm::vec3(0.0f), glm::vec2(12.8f, 6.4f)), brush, glm::vec3(1.0f, 0.0f, 0.5f));
@@ -141,16 +143,13 @@ TEST_F(TraceMapUploadTest, UploadLeavesTheUnpackStateAsItFoundIt)
     map.UploadChanged();
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    int rowLength = 0, skipPixels = 0, skipRows = 0;
+    int rowLength = -1, skipPixels = -1, skipRows = -1;
     glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
     glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skipPixels);
     glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
-    EXPECT_EQ(rowLength, 7);
-    EXPECT_EQ(skipPixels, 3);
-    EXPECT_EQ(skipRows, 2);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    EXPECT_EQ(rowLength, 0);
+    EXPECT_EQ(skipPixels, 0);
+    EXPECT_EQ(skipRows, 0);
 
     // And the rectangle went where it belongs in a map that is not square.
     TraceMap whole(glm::ivec2(256, 128));

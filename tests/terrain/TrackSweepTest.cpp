@@ -1,18 +1,21 @@
 // Track sweeps: the presses of one frame lie evenly along the way from the previous frame's
 // position, no farther apart than the spacing and no more of them than that needs, ending exactly
 // at the car; where there is no way to follow, the car's own position is the only one. Each press
-// goes into the chunk that holds it, wherever the ring has moved that chunk, and is cut at its
-// border.
+// goes into every chunk it reaches, wherever the ring has moved them, each taking the part inside
+// itself as a single stamp would, and where two maps meet their edge texels end alike.
 #include "terrain/TrackSweep.h"
 
 #include "terrain/Terrain.h"
 
 #include "support/GlContext.h"
+#include "support/TraceSeams.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -85,33 +88,131 @@ TEST(TrackSweepTest, WithoutAWayToFollowOnlyTheCarsPositionIsPressed)
     }
 }
 
-// The ring after one move along +x: the current chunk is 5, at x = 51.2, and column 0 lies ahead of
-// it at x = 102.4.
-TEST(TrackSweepTest, EachPositionGoesToTheChunkThatHoldsIt)
+// A 256 × 256 brush that changes along both axes, so that a press a pixel off shows.
+std::vector<float> gradedBrushPixels()
 {
-    Terrain terrain(3, 3, nullptr, glm::vec2(kChunk, kChunk));
-    terrain.ShiftPositiveX();
-    ASSERT_EQ(terrain.GetCurrentChunkIndex(), 5);
-    const std::vector<TerrainChunk> chunks = terrain.GetChunks();
-    const struct {
-        glm::vec3 position;
-        size_t chunk;
-    } cases[] = {
-        {{51.2f, 0.0f, 0.0f}, 5},     {{25.5f, 0.0f, 0.0f}, 4},  {{80.0f, 0.0f, 3.0f}, 3},
-        {{60.0f, 0.0f, -30.0f}, 2},   {{-20.0f, 0.0f, 60.0f}, 7}, {{110.0f, 0.0f, 70.0f}, 6},
-        {{25.6f, 0.0f, 0.0f}, 5},     // on the border with chunk 4: the current chunk first
-        {{kNan, 0.0f, kNan}, 5},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(TrackSweep::ChunkHolding(chunks, 5, c.position), c.chunk)
-            << "at " << c.position.x << ", " << c.position.z;
+    std::vector<float> pixels(256 * 256);
+    for (size_t p = 0; p < pixels.size(); ++p)
+        pixels[p] = static_cast<float>(p % 256 + p / 256) / 510.0f;
+    return pixels;
 }
 
-using TrackSweepStampTest = GlTest;
+class TrackSweepStampTest : public GlTest {
+protected:
+    // The ring after one move along +x: the current chunk is 5, at x = 51.2, and column 0 lies ahead
+    // of it at x = 102.4.
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        terrain.ShiftPositiveX();
+        ASSERT_EQ(terrain.GetCurrentChunkIndex(), 5);
+        for (int i = 0; i < 9; ++i)
+            maps.emplace_back(glm::ivec2(1024, 1024));
+    }
+
+    static ChunkBounds boundsOf(const TerrainChunk& chunk)
+    {
+        return ChunkBounds(chunk.GetTransform()->getLocalPosition(), chunk.GetSize());
+    }
+
+    // Every pair of maps whose chunks meet holds the same values along their shared edge.
+    void expectSeamsAlike()
+    {
+        const SeamCheck check = checkSeams(terrain.GetChunks(), maps);
+        EXPECT_EQ(check.seams, 12) << "the seams of a 3 x 3 ring";
+        EXPECT_EQ(check.differing, 0) << "edge texels that differ, the first between " << check.first;
+    }
+
+    Terrain terrain{3, 3, nullptr, glm::vec2(kChunk, kChunk)};
+    std::vector<TraceMap> maps;
+    std::vector<float> brushPixels = gradedBrushPixels();
+    TraceBrush brush{glm::vec2(5.0f, 5.0f), glm::ivec2(256, 256), brushPixels.data()};
+};
+
+// One press at a time: the maps it changes are those of the chunks that its 5-unit footprint
+// reaches, and each holds what a stamp of its own chunk makes of that press, but for the edge texels
+// that it shares with a neighbour.
+TEST_F(TrackSweepStampTest, APressGoesIntoEveryChunkItReaches)
+{
+    const struct {
+        const char* name;
+        glm::vec3 position;
+        std::vector<size_t> chunks;
+    } cases[] = {
+        {"the middle of chunk 5", {51.2f, 0.0f, 0.0f}, {5}},
+        {"2.6 units inside chunk 5 from chunk 3", {74.2f, 0.0f, 3.0f}, {5}},
+        {"1 unit inside chunk 5 from chunk 3", {75.8f, 0.0f, 3.0f}, {5, 3}},
+        {"on the border of chunks 5 and 3", {76.8f, 0.0f, 3.0f}, {5, 3}},
+        {"1 unit inside chunk 3 from chunk 5", {77.8f, 0.0f, 3.0f}, {5, 3}},
+        {"1 unit inside chunk 4 from chunk 1, the row behind", {10.0f, 0.0f, -24.6f}, {4, 1}},
+        {"near the corner of chunks 5, 3, 8 and 6", {76.0f, 0.0f, 25.0f}, {5, 3, 8, 6}},
+        {"a position that is not a number", {kNan, 0.0f, kNan}, {}},
+    };
+    const std::vector<TerrainChunk> chunks = terrain.GetChunks();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        maps.clear();
+        for (int i = 0; i < 9; ++i)
+            maps.emplace_back(glm::ivec2(1024, 1024));
+        TrackSweep(c.position, c.position, kChunk).Stamp(chunks, maps, brush);
+
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            const bool reached = std::find(c.chunks.begin(), c.chunks.end(), i) != c.chunks.end();
+            EXPECT_EQ(maps[i].GetChangedRect().IsEmpty(), !reached) << "chunk " << i;
+            TraceMap alone(glm::ivec2(1024, 1024));
+            alone.Stamp(boundsOf(chunks[i]), brush, c.position);
+            for (int y = 1; y < 1023; ++y)
+                for (int x = 1; x < 1023; ++x)
+                    ASSERT_EQ(maps[i].GetPixel({x, y}), alone.GetPixel({x, y}))
+                        << "chunk " << i << ", pixel " << x << ", " << y;
+        }
+        expectSeamsAlike();
+    }
+}
+
+// Ways across borders, at right angles, on slants either way and past a corner, with the ring moved:
+// every seam ends alike, by raising the lower of each pair, so no press is lost.
+TEST_F(TrackSweepStampTest, TheEdgeTexelsOfMapsThatMeetArePressedAlike)
+{
+    const struct {
+        glm::vec3 from, to;
+    } ways[] = {
+        {{70.0f, 0.0f, -3.0f}, {84.0f, 0.0f, -3.0f}},   // from chunk 5 into 3 at right angles
+        {{84.0f, 0.0f, 2.0f}, {70.0f, 0.0f, 10.0f}},    // back from 3 into 5 on a slant
+        {{60.0f, 0.0f, -20.0f}, {80.0f, 0.0f, -17.0f}}, // into 3 at a shallow slant
+        {{70.0f, 0.0f, 20.0f}, {83.0f, 0.0f, 31.0f}},   // from 5 past the corner into 6
+        {{26.0f, 0.0f, -35.0f}, {22.0f, 0.0f, -20.0f}}, // from chunk 1 into 4 behind the current one
+    };
+    const std::vector<TerrainChunk> chunks = terrain.GetChunks();
+    std::vector<TraceMap> alone;
+    for (int i = 0; i < 9; ++i)
+        alone.emplace_back(glm::ivec2(1024, 1024));
+    for (const auto& way : ways) {
+        const TrackSweep sweep(way.from, way.to, kChunk);
+        sweep.Stamp(chunks, maps, brush);
+        for (int p = 0; p < sweep.GetCount(); ++p)
+            for (size_t i = 0; i < chunks.size(); ++i)
+                alone[i].Stamp(boundsOf(chunks[i]), brush, sweep.GetPosition(p));
+    }
+    expectSeamsAlike();
+    long raised = 0;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        for (int y = 0; y < 1024; ++y) {
+            for (int x = 0; x < 1024; ++x) {
+                ASSERT_GE(maps[i].GetPixel({x, y}), alone[i].GetPixel({x, y}))
+                    << "chunk " << i << ", pixel " << x << ", " << y;
+                raised += maps[i].GetPixel({x, y}) > alone[i].GetPixel({x, y}) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(raised, 0) << "the ways are meant to press some seam apart";
+}
+
+using TrackSweepRowTest = GlTest;
 
 // A way across the border between two chunks of a row: the first chunk's map is pressed up to its
 // last column, the next one's from its first, each only inside itself, and nothing else.
-TEST_F(TrackSweepStampTest, AWayAcrossABorderPressesBothChunksUpToTheBorder)
+TEST_F(TrackSweepRowTest, AWayAcrossABorderPressesBothChunksUpToTheBorder)
 {
     Terrain terrain(3, 1, nullptr, glm::vec2(kChunk, kChunk));  // chunks at x = -51.2, 0 and 51.2
     std::vector<TraceMap> maps;
@@ -121,7 +222,7 @@ TEST_F(TrackSweepStampTest, AWayAcrossABorderPressesBothChunksUpToTheBorder)
     const TraceBrush brush(glm::vec2(5.0f, 5.0f), glm::ivec2(4, 4), ones.data());
 
     const TrackSweep sweep(glm::vec3(20.0f, 0.0f, 0.0f), glm::vec3(30.0f, 0.0f, 0.0f), kChunk);
-    sweep.Stamp(terrain.GetChunks(), 1, maps, brush);
+    sweep.Stamp(terrain.GetChunks(), maps, brush);
 
     auto at = [&](size_t map, int x, int y) { return maps[map].GetData()[static_cast<size_t>(y) * 1024 + x]; };
     // Row 512 is z = 0. Presses from x = 20.25 (pixel 917 of the middle chunk) to 25.5 (1022), then
