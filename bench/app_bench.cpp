@@ -5,12 +5,18 @@
 #include "BenchGl.h"
 
 #include "app/Application.h"
+#include "app/StartupPhases.h"
+#include "app/Window.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -62,18 +68,67 @@ void setSavings(Application& app, bool on)
 
 } // namespace
 
-// Steps 5 to 13 of the start-up and the whole shutdown: GUI, programs, meshes, maps and models.
+// The program's start-up from a window of its own, as main makes it, to its first frame finished,
+// and its shutdown, split by kind of work: the counters give each kind's milliseconds, in the order
+// they first come, as the mean over the iterations (--benchmark_counters_tabular=true lines them
+// up). Each iteration gets a new context, in which the driver builds its shaders and its blit
+// programs anew, as in a new process; the loading of the driver itself is paid once, before.
 static void BM_StartUpAndShutdown(benchmark::State& state)
 {
-    GLFWwindow* window = sceneWindow(state);
-    if (window == nullptr)
+    if (sceneWindow(state) == nullptr)
         return;
+    using Clock = std::chrono::steady_clock;
+    const std::pair<const char*, StartupPhase> setUpPhases[] = {
+        {"02_gui", StartupPhase::Gui},
+        {"03_shaders", StartupPhase::Shaders},
+        {"04_plane_and_patches", StartupPhase::PlaneAndPatches},
+        {"05_images", StartupPhase::Images},
+        {"06_height_maps", StartupPhase::HeightMaps},
+        {"07_trace_maps", StartupPhase::TraceMaps},
+        {"08_models", StartupPhase::Models},
+        {"09_particles", StartupPhase::Particles},
+    };
+    std::map<std::string, double> totals;
     for (auto _ : state) {
-        Application app(window);
+        const Clock::time_point start = Clock::now();
+        GLFWwindow* window = createWindow(1400, 800, "Kelvarin benchmark", true);
+        if (window == nullptr) {
+            state.SkipWithError("no window of its own");
+            break;
+        }
+        glfwMakeContextCurrent(window);
+        if (gladLoadGL(glfwGetProcAddress) == 0) {
+            state.SkipWithError("no OpenGL functions in a window of its own");
+            glfwDestroyWindow(window);
+            break;
+        }
+        const Clock::time_point contextMade = Clock::now();
+        std::optional<Application> app(std::in_place, window);
+        const Clock::time_point setUp = Clock::now();
+        app->frame();
         glFinish();
+        const Clock::time_point firstFrame = Clock::now();
+        const StartupPhases phases = app->startupPhases;
+        app.reset();
+        glfwDestroyWindow(window);
+        const Clock::time_point end = Clock::now();
+
+        double charged = 0.0;
+        for (const auto& [name, phase] : setUpPhases) {
+            totals[name] += phases.GetSeconds(phase) * 1e3;
+            charged += phases.GetSeconds(phase) * 1e3;
+        }
+        totals["01_window_and_context"] += milliseconds(contextMade - start);
+        totals["10_rest_of_set_up"] += milliseconds(setUp - contextMade) - charged;
+        totals["11_first_frame"] += milliseconds(firstFrame - setUp);
+        totals["12_shutdown"] += milliseconds(end - firstFrame);
+        totals["start_to_first_frame"] += milliseconds(firstFrame - start);
     }
+    benchGlWindow();  // current again for the benchmarks that follow
+    for (const auto& [name, total] : totals)
+        state.counters[name] = total / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_StartUpAndShutdown)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpAndShutdown)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A whole frame of the drive, update phase, passes and the driver's finish, with every saving on
 // and the long way, the two in turn from the same drive: the counters give each frame's time and

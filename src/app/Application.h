@@ -5,40 +5,79 @@
 #include "app/FrameClock.h"
 #include "app/FrameView.h"
 #include "app/Input.h"
+#include "app/LayoutFile.h"
 #include "app/Programs.h"
 #include "app/Scene.h"
 #include "app/SettingsWindow.h"
-#include "render/AssetFile.h"
+#include "app/StartupPhases.h"
 
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
-#include <imgui.h>
+#include <glm/glm.hpp>
 
-#include <iostream>
 #include <optional>
-#include <string>
+
+// The clear colour: the sky behind the scene.
+inline const glm::vec4 skyColour(0.26f, 0.46f, 0.98f, 1.0f);
+
+// Once the context is current and GL is loaded: the window shows the sky colour through the set-up
+// rather than black, the first sign that the program has started.
+inline void showSkyColour(GLFWwindow* window)
+{
+    glClearColor(skyColour.r, skyColour.g, skyColour.b, skyColour.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glfwSwapBuffers(window);
+}
 
 class Application {
 public:
-    // Start-up, once the window, its context, the loader and the program's callbacks exist.
-    explicit Application(GLFWwindow* window) : window(window)
+    // Start-up, once the window, its context, the loader and the program's callbacks exist. When
+    // `step` is given, each step that allocates writes its name there as it begins, so that running
+    // out of memory can be reported with what was being made; the GUI is then shut down again.
+    explicit Application(GLFWwindow* window, const char** step = nullptr) : window(window)
     {
+        auto begin = [step](const char* name) {
+            if (step != nullptr)
+                *step = name;
+        };
+        begin("the GUI");
         setupGui(window);
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(0.26f, 0.46f, 0.98f, 1.0f);
-        programs.emplace();
-        setCameraMode(2);
-        scene.emplace();
-        scene->terrainScene.setUpLighting();
+        startupPhases.End(StartupPhase::Gui);
+        try {
+            glEnable(GL_DEPTH_TEST);
+            glClearColor(skyColour.r, skyColour.g, skyColour.b, skyColour.a);
+            begin("the shader programs");
+            programs.emplace();
+            startupPhases.End(StartupPhase::Shaders);
+            setCameraMode(2);
+            begin("the scene");
+            scene.emplace(startupPhases);
+            scene->terrainScene.setUpLighting();
+        } catch (...) {
+            shutdownGui();
+            throw;
+        }
+
+        // Every frame leaves unit 0 holding the sky's cube map and the snow flake image, which the
+        // terrain program's colour-map sampler, set by no one and never read, points at; the first
+        // frame finds them there as well. The driver compiles a program's shaders for the images
+        // its samplers see, so a first frame that found none there would have the terrain's
+        // shaders compiled again in the second: with no shader cache on disk yet, a stall after
+        // the first picture.
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, scene->skyboxScene.skyboxMaterial.cubeMap);
+        glBindTexture(GL_TEXTURE_2D, scene->snowScene.particleMaterial.diffuseMap);
     }
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Shutdown, while the context still exists: the GUI first, then the programs and particle
-    // buffers, then the scene in reverse order of creation.
+    // Shutdown, while the context still exists: the layout saved and the GUI ended first; then the
+    // basic program, the particle buffers and the particle program (the plane and sky box programs
+    // end with the context); then the scene in reverse order of creation.
     ~Application()
     {
+        layoutFile.save();
         shutdownGui();
         programs->basicProgram.destroy();
         scene->snowScene.particleSystem.freeBuffers();
@@ -87,32 +126,18 @@ public:
         scene->snowScene.draw(programs->particleProgram, view);
 
         if (showSettings) {
-            checkLayoutFile();
-            drawSettingsWindow(window, scene->terrainScene, scene->carScene);
+            layoutFile.loadOnce();
+            drawSettingsWindow(window, scene->terrainScene, scene->carScene, settingsPlacement);
+            layoutFile.saveIfWanted();
         }
     }
 
     GLFWwindow* window;
+    StartupPhases startupPhases;  // what each kind of start-up work took
     std::optional<Programs> programs;
     std::optional<Scene> scene;
 
 private:
-    // Dear ImGui reads its layout file in its first frame and never asks what the file is: a FIFO
-    // there blocks that read for good, a huge file is read whole. Such a file is left alone for the
-    // run, neither read nor written. A missing one is normal: the library makes it.
-    void checkLayoutFile()
-    {
-        ImGuiIO& io = ImGui::GetIO();
-        if (layoutFileChecked || io.IniFilename == nullptr)
-            return;
-        layoutFileChecked = true;
-        AssetFileState state = inspectAssetFile(io.IniFilename, maxLayoutFileBytes);
-        if (state != AssetFileState::NotRegular && state != AssetFileState::TooLarge)
-            return;
-        std::cout << "Layout file " << assetFileRefusal(io.IniFilename, state, maxLayoutFileBytes)
-                  << ": the settings window's layout is neither read nor saved" << std::endl;
-        io.IniFilename = nullptr;
-    }
-
-    bool layoutFileChecked = false;
+    LayoutFile layoutFile{"imgui.ini"};
+    SettingsWindowPlacement settingsPlacement;
 };

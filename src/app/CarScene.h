@@ -3,6 +3,7 @@
 
 #include "app/FrameView.h"
 #include "app/SceneImages.h"
+#include "app/StartupPhases.h"
 #include "render/Material.h"
 #include "render/Model.h"
 #include "render/Shader.h"
@@ -17,9 +18,11 @@ struct CarScene {
     Model carModel{"../assets/models/car.obj"};
     BasicMaterial carMaterial;
 
-    explicit CarScene(SceneImages& images)
+    CarScene(SceneImages& images, StartupPhases& startup)
     {
+        startup.End(StartupPhase::Models);
         carMaterial.diffuseMap = loadTexture(std::move(images.carDiffuse));
+        startup.End(StartupPhase::Images);
     }
 
     void draw(const Shader& basicProgram, const FrameView& frame, const Transform& carTransform,

@@ -10,10 +10,10 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // After the program's callbacks are installed: the GLFW backend chains to them, so the program
 // sees every key, cursor and scroll event first.
@@ -22,6 +22,9 @@ inline void setupGui(GLFWwindow* window)
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
+    // The program reads and saves the layout file itself (app/LayoutFile.h): the library would
+    // open it by name, and wait for good on a FIFO there.
+    io.IniFilename = nullptr;
     ImGui::StyleColorsDark();
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
@@ -71,47 +74,84 @@ inline void keepFinite(glm::vec<N, float>& values, const glm::vec<N, float>& bef
         values[i] = keptFinite(values[i], before[i]);
 }
 
-// A layout file can hold a place outside the program's window (saved from a larger window, or the
-// window dragged out), where the settings window, and with it "Quit application", cannot be reached.
-// Such a window is moved, by as little as it takes, to lie whole inside the program's window (its
-// title bar first, if the program's window is the smaller); a window inside stays where it is.
-// Called before Begin, so the first frame already shows it in its new place.
-inline void keepWindowInside(const char* title, ImVec2 size)
-{
-    ImVec2 place;
-    if (ImGuiWindow* shown = ImGui::FindWindowByName(title))
-        place = shown->Pos;
-    else if (ImGuiWindowSettings* stored = ImGui::FindWindowSettings(ImHashStr(title)))
-        place = ImVec2(stored->Pos.x, stored->Pos.y);
-    else
-        return;  // first use: the library's own place, which is inside
+// Imposed every frame: the window keeps this size.
+inline const ImVec2 settingsWindowSize(500.0f, 500.0f);
 
-    // A minimised window reports no size; nothing can be judged against it.
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    if (viewport->WorkSize.x <= 0.0f || viewport->WorkSize.y <= 0.0f)
-        return;
-    auto inside = [](float at, float start, float length, float extent) {
+// Where the settings window shows. A layout file can hold a place outside the program's window
+// (saved from a larger window, or the window dragged out), where the settings window, and with it
+// "Quit application", cannot be reached. Such a window is moved, by as little as it takes, to lie
+// whole inside the program's window (its title bar first, if the program's window is the smaller);
+// a window inside stays where it is.
+class SettingsWindowPlacement {
+public:
+    // Before SetNextWindowSize and Begin. At the first frame only the library knows the stored
+    // place, until Begin; but it keeps every window at least `DisplayWindowPadding` on screen, in
+    // Begin before anything of the window is drawn. Padded by the window's whole size for that one
+    // Begin, a place outside shows whole inside from the first frame on. (A window stored collapsed
+    // is one title bar high: padded so, it comes down to the lower half.) A later move is found
+    // after one frame's Begin and made before the next's.
+    void beforeBegin()
+    {
+        if (pendingPlace) {
+            ImGui::SetNextWindowPos(*pendingPlace, ImGuiCond_Always);
+            pendingPlace.reset();
+        }
+        if (shownBefore)
+            return;
+        ImGuiStyle& style = ImGui::GetStyle();
+        defaultPadding = style.DisplayWindowPadding;
+        const ImVec2 work = ImGui::GetMainViewport()->WorkSize;
+        style.DisplayWindowPadding =
+            ImVec2(std::min(settingsWindowSize.x, work.x), std::min(settingsWindowSize.y, work.y));
+    }
+
+    // Right after Begin. A window found outside (dragged out, opened near an edge, in a program's
+    // window made smaller) is moved before the next frame's Begin: moved now, it would be drawn
+    // half in the old place.
+    void afterBegin()
+    {
+        if (!shownBefore) {
+            // At once, so that the window's popups and tooltips keep the library's own padding.
+            ImGui::GetStyle().DisplayWindowPadding = defaultPadding;
+            shownBefore = true;
+        }
+        // A minimised window reports no size; nothing can be judged against it.
+        const ImGuiViewport* viewport = ImGui::GetMainViewport();
+        if (viewport->WorkSize.x <= 0.0f || viewport->WorkSize.y <= 0.0f)
+            return;
+        const ImVec2 place = ImGui::GetWindowPos();
+        const ImVec2 size = ImGui::GetWindowSize();  // a collapsed window's is its title bar's
+        const ImVec2 inside(placedInside(place.x, viewport->WorkPos.x, viewport->WorkSize.x, size.x),
+                            placedInside(place.y, viewport->WorkPos.y, viewport->WorkSize.y, size.y));
+        if (inside.x != place.x || inside.y != place.y)
+            pendingPlace = inside;
+    }
+
+private:
+    // The start nearest `at` of an extent within [start, start + length]; the start itself when the
+    // extent is the longer.
+    static float placedInside(float at, float start, float length, float extent)
+    {
         return std::max(start, std::min(at, start + length - extent));
-    };
-    ImVec2 moved(inside(place.x, viewport->WorkPos.x, viewport->WorkSize.x, size.x),
-                 inside(place.y, viewport->WorkPos.y, viewport->WorkSize.y, size.y));
-    if (moved.x != place.x || moved.y != place.y)
-        ImGui::SetNextWindowPos(moved, ImGuiCond_Always);
-}
+    }
+
+    bool shownBefore = false;
+    ImVec2 defaultPadding;
+    std::optional<ImVec2> pendingPlace;
+};
 
 // Built after the passes, so an edit shows from the next frame on. Only called while shown.
-inline void drawSettingsWindow(GLFWwindow* window, TerrainScene& terrainScene, CarScene& carScene)
+inline void drawSettingsWindow(GLFWwindow* window, TerrainScene& terrainScene, CarScene& carScene,
+                               SettingsWindowPlacement& placement)
 {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
 
-    // Imposed every frame: the window keeps this size.
-    const ImVec2 size(500.0f, 500.0f);
-    const char* title = "Kelvarin - Settings";
-    keepWindowInside(title, size);
-    ImGui::SetNextWindowSize(size, 0);
-    ImGui::Begin(title, nullptr, 0);
+    placement.beforeBegin();
+    ImGui::SetNextWindowSize(settingsWindowSize, 0);
+    ImGui::Begin("Kelvarin - Settings", nullptr, 0);
+    placement.afterBegin();
 
     BasicMaterial& terrain = terrainScene.terrainMaterial;
     ImGui::NewLine();

@@ -4,6 +4,7 @@
 
 #include "app/FrameView.h"
 #include "app/SceneImages.h"
+#include "app/StartupPhases.h"
 #include "render/Cubemap.h"
 #include "render/Material.h"
 #include "render/Model.h"
@@ -20,10 +21,12 @@ struct SkyboxScene {
     Model cubeModel{"../assets/models/cube.obj"};
     SkyboxMaterial skyboxMaterial;
 
-    explicit SkyboxScene(SceneImages& images)
+    SkyboxScene(SceneImages& images, StartupPhases& startup)
     {
+        startup.End(StartupPhase::Models);
         skyboxMaterial.cubeMap = loadCubemap(std::move(images.sky));
         skyboxTransform.setLocalScale(glm::vec3(10000.0f, 10000.0f, 10000.0f));
+        startup.End(StartupPhase::Images);
     }
 
     void draw(const Shader& skyboxProgram, const FrameView& frame)

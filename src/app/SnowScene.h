@@ -3,6 +3,7 @@
 
 #include "app/FrameView.h"
 #include "app/SceneImages.h"
+#include "app/StartupPhases.h"
 #include "particles/ParticleSystem.h"
 #include "render/Material.h"
 #include "render/Shader.h"
@@ -18,11 +19,13 @@ struct SnowScene {
     ParticleMaterial particleMaterial;
 
     // area: the side of the square the flakes spawn over, the whole field's width.
-    SnowScene(float area, SceneImages& images)
+    SnowScene(float area, SceneImages& images, StartupPhases& startup)
     {
+        startup.End(StartupPhase::Particles);
         particleSystem.SetPosition(glm::vec3(0.0f, 10.0f, 0.0f));
         particleSystem.SetArea(area);
         particleMaterial.diffuseMap = loadTexture(std::move(images.snowParticle));
+        startup.End(StartupPhase::Images);
     }
 
     // After the ring has recentred, so the emitter hangs over the chunk under the car.

@@ -7,6 +7,7 @@
 
 #include "app/FrameView.h"
 #include "app/SceneImages.h"
+#include "app/StartupPhases.h"
 #include "app/Sun.h"
 #include "render/FloatImage.h"
 #include "render/Material.h"
@@ -67,16 +68,18 @@ struct TerrainScene {
     TerrainPassSavings savings;
     std::optional<glm::vec3> previousCarPosition;  // where the last frame pressed the track, once there was one
 
-    explicit TerrainScene(SceneImages& images)
-        : planeMesh(generatePlane(planeCellsX, planeCellsZ, planeCellSize)),
+    // Each step charges its time to its kind of work in `startup`.
+    TerrainScene(SceneImages& images, StartupPhases& startup)
+        : planeMesh(makePlane(startup)),
           chunkSize(glm::vec2(static_cast<float>(planeCellsX), static_cast<float>(planeCellsZ)) * planeCellSize),
           terrain(chunkColumns, chunkRows, &planeMesh, chunkSize),
-          terrainMaterial(makeTerrainMaterial(images)),
-          heightMaps(makeHeightMaps(terrain.GetChunks().size())),
-          traceMaps(makeTraceMaps(terrain.GetChunks().size())),
-          brushImage(loadFloatImage(std::move(images.brush), SceneImages::brushChannels)),
+          terrainMaterial(makeTerrainMaterial(images, startup)),
+          heightMaps(makeHeightMaps(terrain.GetChunks().size(), startup)),
+          traceMaps(makeTraceMaps(terrain.GetChunks().size(), startup)),
+          brushImage(loadBrushImage(images, startup)),
           brush(glm::vec2(5.0f, 5.0f), glm::ivec2(brushImage.width, brushImage.height), brushImage.data)
     {
+        startup.End(StartupPhase::PlaneAndPatches);  // the patches and their ranges
     }
 
     // The terrain keeps the plane's address.
@@ -172,7 +175,14 @@ struct TerrainScene {
     FrameLighting lighting() const { return {light.getForward(), lightColor, ambientColor}; }
 
 private:
-    static BasicMaterial makeTerrainMaterial(SceneImages& images)
+    static Mesh makePlane(StartupPhases& startup)
+    {
+        Mesh plane = generatePlane(planeCellsX, planeCellsZ, planeCellSize);
+        startup.End(StartupPhase::PlaneAndPatches);
+        return plane;
+    }
+
+    static BasicMaterial makeTerrainMaterial(SceneImages& images, StartupPhases& startup)
     {
         BasicMaterial material;
         material.specularColor = glm::vec3(0.1f, 0.1f, 0.1f);
@@ -180,23 +190,35 @@ private:
         material.tiling = glm::vec2(5.0f, 5.0f);
         material.normalMap = loadTexture(std::move(images.snowNormalMap));
         material.heightMapResolution = glm::vec2(static_cast<float>(heightmapSize));
+        startup.End(StartupPhase::Images);
         return material;
     }
 
-    // All alike (one seed), but each chunk owns its texture.
-    static std::vector<unsigned int> makeHeightMaps(size_t count)
+    // All alike (one seed), so their pixels are computed once; each chunk owns its texture.
+    static std::vector<unsigned int> makeHeightMaps(size_t count, StartupPhases& startup)
     {
+        const std::vector<unsigned char> pixels =
+            heightmapPixels(heightmapFrequency, heightmapSeed, heightmapMinValue, heightmapMaxValue);
         std::vector<unsigned int> maps;
         for (size_t i = 0; i < count; ++i)
-            maps.push_back(generateHeightmap(heightmapFrequency, heightmapSeed, heightmapMinValue, heightmapMaxValue));
+            maps.push_back(uploadHeightmap(pixels));
+        startup.End(StartupPhase::HeightMaps);
         return maps;
     }
 
-    static std::vector<TraceMap> makeTraceMaps(size_t count)
+    static std::vector<TraceMap> makeTraceMaps(size_t count, StartupPhases& startup)
     {
         std::vector<TraceMap> maps;
         for (size_t i = 0; i < count; ++i)
             maps.push_back(TraceMap(traceMapResolution));
+        startup.End(StartupPhase::TraceMaps);
         return maps;
+    }
+
+    static FloatImage loadBrushImage(SceneImages& images, StartupPhases& startup)
+    {
+        FloatImage image = loadFloatImage(std::move(images.brush), SceneImages::brushChannels);
+        startup.End(StartupPhase::Images);
+        return image;
     }
 };

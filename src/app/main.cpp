@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <new>
 
 static void framebufferSizeCallback(GLFWwindow*, int width, int height)
 {
@@ -37,6 +38,7 @@ int main()
         glfwTerminate();
         return -1;
     }
+    showSkyColour(window);
 
     glfwSetFramebufferSizeCallback(window, framebufferSizeCallback);
     glfwSetKeyCallback(window, keyCallback);
@@ -44,14 +46,22 @@ int main()
     glfwSetScrollCallback(window, scrollCallback);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
 
-    {
-        Application app(window);
+    // Running out of memory in the program's own code throws std::bad_alloc: one line says what was
+    // being made, and the program ends in order with exit code 1 rather than by a signal.
+    const char* making = "the application";
+    try {
+        Application app(window, &making);
 
         // Frame loop
+        making = "a frame";
         while (!glfwWindowShouldClose(window))
             app.frame();
 
         // De-initialization: the application ends here, while the context still exists.
+    } catch (const std::bad_alloc&) {
+        std::cout << "Out of memory while making " << making << std::endl;
+        glfwTerminate();
+        return 1;
     }
     glfwTerminate();
     return 0;

@@ -63,11 +63,10 @@ inline std::vector<unsigned char> heightmapPixels(float frequency, int seed, int
     return pixels;
 }
 
-// Leaves the new texture bound to GL_TEXTURE_2D on the active unit; the caller keeps the name.
-inline unsigned int generateHeightmap(float frequency, int seed, int minValue, int maxValue)
+// A new height-map texture of pixels that heightmapPixels made, so that maps alike are computed once;
+// leaves it bound to GL_TEXTURE_2D on the active unit, and the caller keeps the name.
+inline unsigned int uploadHeightmap(const std::vector<unsigned char>& pixels)
 {
-    const std::vector<unsigned char> pixels = heightmapPixels(frequency, seed, minValue, maxValue);
-
     unsigned int texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -78,4 +77,10 @@ inline unsigned int generateHeightmap(float frequency, int seed, int minValue, i
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return texture;
+}
+
+// Leaves the new texture bound to GL_TEXTURE_2D on the active unit; the caller keeps the name.
+inline unsigned int generateHeightmap(float frequency, int seed, int minValue, int maxValue)
+{
+    return uploadHeightmap(heightmapPixels(frequency, seed, minValue, maxValue));
 }

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 // A rectangle of map pixels, columns x0 to x1 and rows y0 to y1, the ends excluded.
 struct PixelRect {
@@ -47,15 +49,17 @@ class TraceMap {
 public:
     explicit TraceMap(glm::ivec2 resolution) : resolution(resolution) { Create(); }
 
-    // The mip levels are made once, from zeros; later uploads replace level 0 only.
+    // The mip levels are made once, from zeros; later uploads replace level 0 only. The buffer comes
+    // zeroed from the allocator, which for a buffer this large maps fresh pages that read as zero:
+    // none is cleared twice, and only the pages that stamps write ever get memory of their own.
     void Create()
     {
-        const int count = resolution.x * resolution.y;
-        data = std::shared_ptr<float[]>(new float[static_cast<size_t>(std::max(count, 0))]);
+        const size_t count = static_cast<size_t>(std::max(resolution.x * resolution.y, 0));
+        float* zeros = static_cast<float*>(std::calloc(std::max(count, size_t(1)), sizeof(float)));
+        if (zeros == nullptr)
+            throw std::bad_alloc();
+        data = std::shared_ptr<float[]>(zeros, [](float* buffer) { std::free(buffer); });
         changed = std::make_shared<PixelRect>();
-        for (int y = 0; y < resolution.y; ++y)
-            for (int x = 0; x < resolution.x; ++x)
-                data[static_cast<size_t>(y) * static_cast<size_t>(resolution.x) + static_cast<size_t>(x)] = 0.0f;
 
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);

@@ -1,7 +1,7 @@
-// Dear ImGui's layout file "imgui.ini" in the program's working folder, as the settings window's
-// first frame finds it: a layout within the cap is read and written back at the end, a missing one
-// is made; one over the cap or one that is not a regular file gets one line and is neither read nor
-// written. (A FIFO, which would block the library's read for good, is a process test.)
+// The settings window's layout file "imgui.ini" in the program's working folder, which the program
+// reads at the window's first frame and saves for Dear ImGui: a layout within the cap is read and
+// saved back, whole, when the library asks and at the end; a missing one is made. One that cannot be
+// read gets one line and is left alone; a save that fails gets one line for each reason.
 #include "app/Application.h"
 
 #include "ProgramGlobals.h"
@@ -21,6 +21,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -29,6 +34,8 @@ namespace {
 const char* kTitle = "Kelvarin - Settings";
 // A place the library would not choose itself.
 const std::string kStored = "[Window][Kelvarin - Settings]\nPos=200,100\nSize=500,500\nCollapsed=0\n\n";
+const std::string kNotSaved =
+    "Layout file imgui.ini is not a regular file: the settings window's layout is not saved\n";
 
 // The stored layout, then comment lines up to `size` bytes.
 std::string layoutOfSize(std::uintmax_t size)
@@ -40,16 +47,35 @@ std::string layoutOfSize(std::uintmax_t size)
     return text;
 }
 
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The library writes text: CR LF line ends on Windows.
+bool holdsStoredPlace(const fs::path& path)
+{
+    std::string written = readWholeFile(path);
+    written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
+    return written.find(kStored.substr(0, kStored.size() - 1)) != std::string::npos;
+}
+
+std::vector<std::string> folderEntries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 struct LayoutCase {
     const char* name;
     std::function<void(const fs::path& file)> prepare;  // nothing: no file
-    bool read;                                           // the stored place is taken, the file written back
-    std::string line;                                    // the line owed, if any
+    bool read;                                           // the stored place is taken
+    std::string line;                                    // the line owed, if any: the file is refused
 };
 
 void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << layout.name; }
 
-class LayoutFileTest : public GlTest, public ::testing::WithParamInterface<LayoutCase> {
+class LayoutFileTest : public GlTest {
 protected:
     void SetUp() override
     {
@@ -83,65 +109,85 @@ protected:
         glfwPollEvents();
     }
 
+    // The settings window moved, and the library asking for a save in the next frame.
+    void moveSettingsWindow(ImVec2 place)
+    {
+        ImGui::SetWindowPos(kTitle, place);
+        ImGui::GetIO().IniSavingRate = 1e-6f;
+        ImGui::MarkIniSettingsDirty();
+        frame();
+    }
+
     Sandbox sandbox;
     fs::path home;
     std::optional<Application> app;
 };
 
+class LayoutFileCaseTest : public LayoutFileTest, public ::testing::WithParamInterface<LayoutCase> {};
+
 } // namespace
 
-TEST_P(LayoutFileTest, IsReadAndWrittenOnlyWhenItIsASmallRegularFile)
+TEST_P(LayoutFileCaseTest, IsReadAndSavedOnlyWhenItIsASmallRegularFile)
 {
     const LayoutCase& c = GetParam();
     if (c.prepare)
         c.prepare(file());
-    const bool regular = fs::is_regular_file(file());
-    const std::string before = regular ? readWholeFile(file()) : "";
+    const fs::file_type type = fs::symlink_status(file()).type();
+    const std::string before = type == fs::file_type::regular ? readWholeFile(file()) : "";
 
     StdoutCapture console;
     app.emplace(window);
+    EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr) << "the library would open the file by its name";
     frame();
     ImGuiWindow* settings = ImGui::FindWindowByName(kTitle);
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->Pos.x == 200.0f && settings->Pos.y == 100.0f, c.read) << settings->Pos.x << ", " << settings->Pos.y;
     frame();
-    app.reset();  // the library writes its layout at the end
+    app.reset();  // the layout is saved at the end
 
     EXPECT_EQ(console.text(), c.line.empty() ? "" : c.line + "\n");
-    if (c.read) {
+    if (c.line.empty()) {
         ASSERT_TRUE(fs::is_regular_file(file()));
-        // The library writes text: CR LF line ends on Windows.
-        std::string written = readWholeFile(file());
-        written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
-        EXPECT_NE(written.find(kStored.substr(0, kStored.size() - 1)), std::string::npos)
-            << "the layout was not written back";
-    } else if (regular) {
-        EXPECT_EQ(readWholeFile(file()), before) << "a refused layout file was written";
-    } else if (c.prepare) {
-        EXPECT_TRUE(fs::is_directory(file()));
+        EXPECT_NE(readWholeFile(file()).find("[Window][Kelvarin - Settings]"), std::string::npos) << "no layout was saved";
+        if (c.read) {
+            EXPECT_TRUE(holdsStoredPlace(file())) << "the layout was not saved back";
+        }
+    } else {
+        EXPECT_EQ(fs::symlink_status(file()).type(), type) << "a refused layout file was replaced";
+        if (type == fs::file_type::regular) {
+            EXPECT_EQ(readWholeFile(file()), before) << "a refused layout file was written";
+        }
     }
+    EXPECT_EQ(folderEntries(sandbox.runDir()), std::vector<std::string>{"imgui.ini"}) << "a file was left beside it";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, LayoutFileTest,
-    ::testing::Values(
-        LayoutCase{"Stored", [](const fs::path& f) { std::ofstream(f, std::ios::binary) << kStored; }, true, ""},
-        LayoutCase{"AtTheCap",
-                   [](const fs::path& f) { std::ofstream(f, std::ios::binary) << layoutOfSize(maxLayoutFileBytes); },
-                   true, ""},
-        LayoutCase{"OverTheCap",
-                   [](const fs::path& f) {
-                       std::ofstream(f, std::ios::binary) << layoutOfSize(maxLayoutFileBytes + 1);
-                   },
-                   false,
-                   "Layout file imgui.ini is larger than 1048576 bytes: the settings window's layout is neither read "
-                   "nor saved"},
-        LayoutCase{"Folder", [](const fs::path& f) { fs::create_directory(f); }, false,
-                   "Layout file imgui.ini is not a regular file: the settings window's layout is neither read nor "
-                   "saved"}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+std::vector<LayoutCase> layoutCases()
+{
+    const std::string notRegular =
+        "Layout file imgui.ini is not a regular file: the settings window's layout is neither read nor saved";
+    std::vector<LayoutCase> cases = {
+        {"Stored", [](const fs::path& f) { writeText(f, kStored); }, true, ""},
+        {"AtTheCap", [](const fs::path& f) { writeText(f, layoutOfSize(maxLayoutFileBytes)); }, true, ""},
+        {"OverTheCap", [](const fs::path& f) { writeText(f, layoutOfSize(maxLayoutFileBytes + 1)); }, false,
+         "Layout file imgui.ini is larger than 1048576 bytes: the settings window's layout is neither read nor "
+         "saved"},
+        {"Folder", [](const fs::path& f) { fs::create_directory(f); }, false, notRegular},
+        // Nothing to read (the library would measure it with strlen); saved at the end.
+        {"Empty", [](const fs::path& f) { writeText(f, ""); }, false, ""},
+    };
+#ifndef _WIN32
+    // An open for reading would wait for a writer for good.
+    cases.push_back({"Fifo", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, false, notRegular});
+    cases.push_back({"SymlinkLoop", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }, false,
+                     "Layout file imgui.ini cannot be read: the settings window's layout is neither read nor saved"});
+#endif
+    return cases;
+}
 
-// No file is normal: the library makes one at the end, and nothing is said.
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutFileCaseTest, ::testing::ValuesIn(layoutCases()),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+// No file is normal: the program makes one at the end, and nothing is said.
 TEST_F(LayoutFileTest, MissingIsMadeWithoutAWord)
 {
     StdoutCapture console;
@@ -151,4 +197,74 @@ TEST_F(LayoutFileTest, MissingIsMadeWithoutAWord)
     EXPECT_EQ(console.text(), "");
     ASSERT_TRUE(fs::is_regular_file(file()));
     EXPECT_NE(readWholeFile(file()).find("[Window][Kelvarin - Settings]"), std::string::npos);
+}
+
+// The library asks for a save a while after the layout changed: it is saved then, in the run, whole,
+// and the request is answered. The file keeps its permissions.
+TEST_F(LayoutFileTest, IsSavedWhenTheLibraryAsks)
+{
+    writeText(file(), kStored);
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+    const fs::perms permissions = fs::status(file()).permissions();
+    StdoutCapture console;
+    app.emplace(window);
+    frame();
+    moveSettingsWindow(ImVec2(300.0f, 150.0f));
+    EXPECT_FALSE(ImGui::GetIO().WantSaveIniSettings) << "the request was left standing";
+    EXPECT_NE(readWholeFile(file()).find("Pos=300,150"), std::string::npos) << readWholeFile(file());
+    EXPECT_EQ(fs::status(file()).permissions(), permissions);
+    EXPECT_EQ(folderEntries(sandbox.runDir()), std::vector<std::string>{"imgui.ini"});
+    EXPECT_EQ(console.text(), "");
+}
+
+// Read, then replaced by something that is not a regular file: neither the save that the library
+// asks for nor the one at the end touches it, and the two failures make one line.
+struct SwappedLayout {
+    const char* name;
+    std::function<void(const fs::path& file)> swap;
+};
+
+void PrintTo(const SwappedLayout& swapped, std::ostream* out) { *out << swapped.name; }
+
+class LayoutFileSwapTest : public LayoutFileTest, public ::testing::WithParamInterface<SwappedLayout> {};
+
+TEST_P(LayoutFileSwapTest, IsLeftAloneWithOneLine)
+{
+    writeText(file(), kStored);
+    StdoutCapture console;
+    app.emplace(window);
+    frame();
+    fs::remove(file());
+    GetParam().swap(file());
+    const fs::file_type type = fs::symlink_status(file()).type();
+    moveSettingsWindow(ImVec2(300.0f, 150.0f));
+    frame();
+    app.reset();
+    EXPECT_EQ(console.text(), kNotSaved);
+    EXPECT_EQ(fs::symlink_status(file()).type(), type);
+    EXPECT_EQ(folderEntries(sandbox.runDir()), std::vector<std::string>{"imgui.ini"});
+}
+
+std::vector<SwappedLayout> swappedLayouts()
+{
+    std::vector<SwappedLayout> swaps = {{"Folder", [](const fs::path& f) { fs::create_directory(f); }}};
+#ifndef _WIN32
+    swaps.push_back({"Fifo", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }});
+#endif
+    return swaps;
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, LayoutFileSwapTest, ::testing::ValuesIn(swappedLayouts()),
+                         [](const ::testing::TestParamInfo<SwappedLayout>& info) { return info.param.name; });
+
+// The write itself: the whole text replaces the old one; a folder that is not there says why.
+TEST(ReplaceFileContents, ReplacesTheFileOrSaysWhy)
+{
+    TempDir dir;
+    const std::string path = dir.path("layout.ini");
+    writeText(path, "an older and longer text");
+    EXPECT_EQ(replaceFileContents(path, "new", 3), std::nullopt);
+    EXPECT_EQ(readWholeFile(path), "new");
+    EXPECT_EQ(replaceFileContents(dir.path("missing/layout.ini"), "new", 3),
+              std::optional<std::string>("cannot be written (No such file or directory)"));
 }

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -23,11 +24,12 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        // The layout file is read at the first GUI frame: the tests' own, never the source tree's.
+        // The library reads the stored places of the placement tests itself, at the first GUI frame,
+        // from a file of the test's own (the program would read its working folder's).
         ImGui::GetIO().IniFilename = iniPath.c_str();
     }
 
-    void frame() { drawSettingsWindow(window, terrainScene(), app->scene->carScene); }
+    void frame() { drawSettingsWindow(window, terrainScene(), app->scene->carScene, placement); }
 
     ImGuiWindow* settingsWindow() { return ImGui::FindWindowByName(kTitle); }
 
@@ -55,6 +57,7 @@ protected:
 
     TempDir dir;
     std::string iniPath = dir.path("imgui.ini");
+    SettingsWindowPlacement placement;
 };
 
 // The identifiers the widgets give their numbers: a slider's is its label's; a colour editor's
@@ -132,6 +135,8 @@ struct StoredPlace {
     bool kept;
 };
 
+void PrintTo(const StoredPlace& place, std::ostream* out) { *out << place.name; }
+
 class SettingsPlacementTest : public SettingsLimitsTest, public ::testing::WithParamInterface<StoredPlace> {};
 
 TEST_P(SettingsPlacementTest, ShowsInsideTheProgramsWindow)
@@ -167,3 +172,60 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SettingsPlacementTest,
                                            StoredPlace{"CornerShowing", 1380, 780, false},
                                            StoredPlace{"Inside", 200, 100, true}),
                          [](const ::testing::TestParamInfo<StoredPlace>& info) { return info.param.name; });
+
+// What can happen to the shown window after its first frame at (200, 100), and where it shows in
+// the frame after: dragged out, whole inside again; collapsed, its title bar where it was; in a
+// program's window too low to hold it, its title bar at the top.
+struct LaterPlace {
+    const char* name;
+    std::function<void(GLFWwindow* window)> change;
+    ImVec2 place;
+    bool collapsed;
+};
+
+void PrintTo(const LaterPlace& later, std::ostream* out) { *out << later.name; }
+
+class SettingsLaterPlacementTest : public SettingsLimitsTest, public ::testing::WithParamInterface<LaterPlace> {
+protected:
+    void TearDown() override
+    {
+        glfwSetWindowSize(window, static_cast<int>(windowWidth), static_cast<int>(windowHeight));
+        SettingsLimitsTest::TearDown();
+    }
+};
+
+TEST_P(SettingsLaterPlacementTest, StaysReachable)
+{
+    const LaterPlace& later = GetParam();
+    dir.write("imgui.ini", "[Window][" + std::string(kTitle) + "]\nPos=200,100\nSize=500,500\nCollapsed=0\n\n");
+    frame();
+    later.change(window);
+    frame();  // where the change shows
+    frame();
+    ImGuiWindow* settings = settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->Pos.x, later.place.x);
+    EXPECT_EQ(settings->Pos.y, later.place.y);
+    EXPECT_EQ(settings->Collapsed, later.collapsed);
+    // Drawn there, not only placed.
+    ASSERT_GT(settings->DrawList->VtxBuffer.Size, 0);
+    const ImVec2 drawn = settings->DrawList->VtxBuffer[0].pos;
+    EXPECT_TRUE(drawn.x >= settings->Pos.x && drawn.x <= settings->Pos.x + settings->Size.x &&
+                drawn.y >= settings->Pos.y && drawn.y <= settings->Pos.y + settings->Size.y)
+        << drawn.x << ", " << drawn.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SettingsLaterPlacementTest,
+    ::testing::Values(
+        // As a drag moves it, between two frames: back to the nearest corner inside.
+        LaterPlace{"DraggedOut", [](GLFWwindow*) { ImGui::SetWindowPos(kTitle, ImVec2(1300.0f, 700.0f)); },
+                   ImVec2(static_cast<float>(windowWidth) - settingsWindowSize.x,
+                          static_cast<float>(windowHeight) - settingsWindowSize.y),
+                   false},
+        LaterPlace{"Collapsed", [](GLFWwindow*) { ImGui::SetWindowCollapsed(kTitle, true); }, ImVec2(200.0f, 100.0f),
+                   true},
+        LaterPlace{"ProgramWindowLow",
+                   [](GLFWwindow* window) { glfwSetWindowSize(window, static_cast<int>(windowWidth), 300); },
+                   ImVec2(200.0f, 0.0f), false}),
+    [](const ::testing::TestParamInfo<LaterPlace>& info) { return info.param.name; });
