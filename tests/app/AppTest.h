@@ -98,10 +98,11 @@ protected:
     // The same for a point on the ground given by its x and z.
     float traceAt(glm::vec2 ground) { return traceAt(glm::vec3(ground.x, 0.0f, ground.y)); }
 
-    // Chunk `index`'s height map as the program generated it: 512 × 512 bytes, row by row.
+    // Chunk `index`'s height map as the program generated it: heightmapSize × heightmapSize bytes, row by
+    // row.
     std::vector<unsigned char> heightMapBytes(size_t index)
     {
-        std::vector<unsigned char> bytes(512 * 512);
+        std::vector<unsigned char> bytes(static_cast<size_t>(heightmapSize) * heightmapSize);
         glBindTexture(GL_TEXTURE_2D, terrainScene().heightMaps[index]);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, bytes.data());

@@ -9,6 +9,7 @@
 #include "support/GlContext.h"
 #include "support/Sandbox.h"
 #include "support/StdoutCapture.h"
+#include "support/WholeFile.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -19,7 +20,6 @@
 #include <functional>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,20 +47,12 @@ std::string layoutOfSize(std::uintmax_t size)
     return text;
 }
 
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The library writes text: CR LF line ends on Windows.
 bool holdsStoredPlace(const fs::path& path)
 {
-    std::string written = readText(path);
+    std::string written = readWholeFile(path);
     written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
     return written.find(kStored.substr(0, kStored.size() - 1)) != std::string::npos;
 }
@@ -141,7 +133,7 @@ TEST_P(LayoutFileCaseTest, IsReadAndSavedOnlyWhenItIsASmallRegularFile)
     if (c.prepare)
         c.prepare(file());
     const fs::file_type type = fs::symlink_status(file()).type();
-    const std::string before = type == fs::file_type::regular ? readText(file()) : "";
+    const std::string before = type == fs::file_type::regular ? readWholeFile(file()) : "";
 
     StdoutCapture console;
     app.emplace(window);
@@ -156,14 +148,14 @@ TEST_P(LayoutFileCaseTest, IsReadAndSavedOnlyWhenItIsASmallRegularFile)
     EXPECT_EQ(console.text(), c.line.empty() ? "" : c.line + "\n");
     if (c.line.empty()) {
         ASSERT_TRUE(fs::is_regular_file(file()));
-        EXPECT_NE(readText(file()).find("[Window][Kelvarin - Settings]"), std::string::npos) << "no layout was saved";
+        EXPECT_NE(readWholeFile(file()).find("[Window][Kelvarin - Settings]"), std::string::npos) << "no layout was saved";
         if (c.read) {
             EXPECT_TRUE(holdsStoredPlace(file())) << "the layout was not saved back";
         }
     } else {
         EXPECT_EQ(fs::symlink_status(file()).type(), type) << "a refused layout file was replaced";
         if (type == fs::file_type::regular) {
-            EXPECT_EQ(readText(file()), before) << "a refused layout file was written";
+            EXPECT_EQ(readWholeFile(file()), before) << "a refused layout file was written";
         }
     }
     EXPECT_EQ(folderEntries(sandbox.runDir()), std::vector<std::string>{"imgui.ini"}) << "a file was left beside it";
@@ -204,7 +196,7 @@ TEST_F(LayoutFileTest, MissingIsMadeWithoutAWord)
     app.reset();
     EXPECT_EQ(console.text(), "");
     ASSERT_TRUE(fs::is_regular_file(file()));
-    EXPECT_NE(readText(file()).find("[Window][Kelvarin - Settings]"), std::string::npos);
+    EXPECT_NE(readWholeFile(file()).find("[Window][Kelvarin - Settings]"), std::string::npos);
 }
 
 // The library asks for a save a while after the layout changed: it is saved then, in the run, whole,
@@ -219,7 +211,7 @@ TEST_F(LayoutFileTest, IsSavedWhenTheLibraryAsks)
     frame();
     moveSettingsWindow(ImVec2(300.0f, 150.0f));
     EXPECT_FALSE(ImGui::GetIO().WantSaveIniSettings) << "the request was left standing";
-    EXPECT_NE(readText(file()).find("Pos=300,150"), std::string::npos) << readText(file());
+    EXPECT_NE(readWholeFile(file()).find("Pos=300,150"), std::string::npos) << readWholeFile(file());
     EXPECT_EQ(fs::status(file()).permissions(), permissions);
     EXPECT_EQ(folderEntries(sandbox.runDir()), std::vector<std::string>{"imgui.ini"});
     EXPECT_EQ(console.text(), "");
@@ -272,7 +264,7 @@ TEST(ReplaceFileContents, ReplacesTheFileOrSaysWhy)
     const std::string path = dir.path("layout.ini");
     writeText(path, "an older and longer text");
     EXPECT_EQ(replaceFileContents(path, "new", 3), std::nullopt);
-    EXPECT_EQ(readText(path), "new");
+    EXPECT_EQ(readWholeFile(path), "new");
     EXPECT_EQ(replaceFileContents(dir.path("missing/layout.ini"), "new", 3),
               std::optional<std::string>("cannot be written (No such file or directory)"));
 }

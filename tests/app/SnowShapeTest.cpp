@@ -20,7 +20,10 @@ namespace {
 const int kWidth = static_cast<int>(windowWidth);
 const int kHeight = static_cast<int>(windowHeight);
 const float kPixel = 0.01f;  // world units a pixel of the views from above: ten pixels a height-map texel
-const float kBorderX = 25.6f;  // the border between the middle chunk and the one along +x
+// The border between the middle chunk and the one along +x.
+const float kBorderX = static_cast<float>(planeCellsX) * planeCellSize / 2.0f;
+const size_t kHeightmapSide = static_cast<size_t>(heightmapSize);
+const size_t kHeightmapTexels = kHeightmapSide * kHeightmapSide;
 
 // The terrain pass alone, seen straight down through an orthographic view: pixel (i, j) shows world
 // x = centre.x + (i + 0.5 - kWidth / 2) × kPixel and z = centre.y - (j + 0.5 - kHeight / 2) × kPixel,
@@ -108,13 +111,13 @@ protected:
         return positions;
     }
 
-    // Chunk `index`'s height map given other bytes, 512 × 512, with its smaller levels made anew as
+    // Chunk `index`'s height map given other bytes, heightmapSize a side, with its smaller levels made anew as
     // the program makes them; and its trace map given other values.
     void setHeightMap(size_t index, const std::vector<unsigned char>& bytes)
     {
         glBindTexture(GL_TEXTURE_2D, terrainScene().heightMaps[index]);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 512, 512, GL_RED, GL_UNSIGNED_BYTE, bytes.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, heightmapSize, heightmapSize, GL_RED, GL_UNSIGNED_BYTE, bytes.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glGenerateMipmap(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -362,10 +365,10 @@ TEST_F(SnowShapeTest, SurfaceHasNoTerracesAndMeetsItsNeighbourAtTheBorder)
 TEST_F(SnowShapeTest, DisplacementStaysWithinTheCullingBoundWhateverTheMapsHold)
 {
     const std::vector<unsigned char> own = heightMapBytes(4);
-    std::vector<unsigned char> blocks(512 * 512), noise(512 * 512);
+    std::vector<unsigned char> blocks(kHeightmapTexels), noise(kHeightmapTexels);
     std::mt19937 random(7);
     for (size_t p = 0; p < blocks.size(); ++p) {
-        blocks[p] = (((p % 512) / 8 + (p / 512) / 8) % 2) != 0 ? 255 : 0;
+        blocks[p] = (((p % kHeightmapSide) / 8 + (p / kHeightmapSide) / 8) % 2) != 0 ? 255 : 0;
         noise[p] = static_cast<unsigned char>(random() % 256);
     }
     const struct {
@@ -373,8 +376,8 @@ TEST_F(SnowShapeTest, DisplacementStaysWithinTheCullingBoundWhateverTheMapsHold)
         std::vector<unsigned char> bytes;
     } heightMaps[] = {
         {"the program's height map", own},
-        {"all 255", std::vector<unsigned char>(512 * 512, 255)},
-        {"all 0", std::vector<unsigned char>(512 * 512, 0)},
+        {"all 255", std::vector<unsigned char>(kHeightmapTexels, 255)},
+        {"all 0", std::vector<unsigned char>(kHeightmapTexels, 0)},
         {"blocks of 8 x 8 texels of 0 and 255", blocks},
         {"random bytes", noise},
     };
@@ -436,7 +439,7 @@ TEST_F(SnowShapeTest, PlaneVertPressesAsSnowShapeSaysAndHandsOnTheSlopesItMakes)
     };
     const int middle = planeCellsX / 2;
 
-    setHeightMap(4, std::vector<unsigned char>(512 * 512, 255));  // a shape of 1: the height is the weight
+    setHeightMap(4, std::vector<unsigned char>(kHeightmapTexels, 255));  // a shape of 1: the height is the weight
     setTraceMap(4, [](int, int) { return 1.0f; });
     for (float height : {-1.0f, 0.0f, 0.1f, 0.15f, 0.2f, 0.3f, 0.4f, 0.45f, 0.6f, 2.0f, 30.0f}) {
         SCOPED_TRACE("snow " + std::to_string(height) + " high under a full track");
@@ -460,9 +463,9 @@ TEST_F(SnowShapeTest, PlaneVertPressesAsSnowShapeSaysAndHandsOnTheSlopesItMakes)
 
     // A height map that rises evenly along x and z: its mean over every 4 × 4 texels, which the
     // shape is made of, is the sum of their column and row, so the shape is a plane there.
-    std::vector<unsigned char> ramp(512 * 512);
+    std::vector<unsigned char> ramp(kHeightmapTexels);
     for (size_t p = 0; p < ramp.size(); ++p)
-        ramp[p] = static_cast<unsigned char>((p % 512) / 4 + (p / 512) / 4);
+        ramp[p] = static_cast<unsigned char>((p % kHeightmapSide) / 4 + (p / kHeightmapSide) / 4);
     setHeightMap(4, ramp);
     setTraceMap(4, [](int, int) { return 0.0f; });
     const std::vector<PlaneVertex> vertices = planeVertices(4, 10.0f);

@@ -29,9 +29,11 @@ protected:
         const std::vector<unsigned char> bytes = heightMapBytes(4);
         const size_t top = static_cast<size_t>(std::max_element(bytes.begin(), bytes.end()) - bytes.begin());
         EXPECT_GT(bytes[top], 200) << "a height map with no hill to stand on";
-        // Column c runs along world x and row r along world z, 0.1 units a texel.
-        const float column = static_cast<float>(top % 512), row = static_cast<float>(top / 512);
-        return {(column + 0.5f) * 0.1f - 25.6f, (row + 0.5f) * 0.1f - 25.6f};
+        // Column c runs along world x and row r along world z, from the chunk's corner.
+        const size_t side = static_cast<size_t>(heightmapSize);
+        const glm::vec2 texel(static_cast<float>(top % side), static_cast<float>(top / side));
+        const glm::vec2 chunk = terrainScene().chunkSize;
+        return (texel + 0.5f) * chunk / static_cast<float>(heightmapSize) - chunk / 2.0f;
     }
 
     // The car standing at `at`, facing `heading` degrees, stamped there by a few still frames.

@@ -2,13 +2,12 @@
 // runs into a fresh folder, writes only its own files, and every byte equals the committed copy.
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
@@ -23,12 +22,6 @@ struct Generator {
 
 // Names the case in test listings.
 void PrintTo(const Generator& g, std::ostream* os) { *os << g.program; }
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::set<std::string> filesBelow(const std::filesystem::path& root)
 {
@@ -72,8 +65,8 @@ TEST_P(RegenerationTest, ReproducesTheCommittedFilesByteForByte)
     std::set<std::string> expected(g.files.begin(), g.files.end());
     EXPECT_EQ(filesBelow(root), expected);
     for (const char* file : g.files) {
-        std::string made = readFile(root / file);
-        std::string committed = readFile(testAssetsDir() / file);
+        std::string made = readWholeFile(root / file);
+        std::string committed = readWholeFile(testAssetsDir() / file);
         ASSERT_FALSE(committed.empty()) << file << " is missing from assets/";
         // Compared as a whole, so a failure does not print megabytes.
         EXPECT_TRUE(made == committed) << file << " differs from the committed copy (" << made.size() << " bytes made, "

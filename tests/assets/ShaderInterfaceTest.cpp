@@ -9,11 +9,12 @@
 // ...;`. Interface blocks, initialisers, `attribute` and `varying`, and types whose size in
 // locations it does not know are reported as faults rather than guessed at.
 #include "support/TestPaths.h"
+#include "support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -398,11 +399,9 @@ class ShaderInterfaceTest : public ::testing::TestWithParam<ProgramFiles> {};
 TEST_P(ShaderInterfaceTest, FragmentInputsMatchVertexOutputsAndAttributesAreFed)
 {
     auto read = [](const char* file) {
-        std::ifstream in(testAssetsDir() / "shaders" / file, std::ios::binary);
-        EXPECT_TRUE(in) << file << " cannot be read";
-        std::ostringstream text;
-        text << in.rdbuf();
-        return NamedStage{file, readInterface(text.str())};
+        const std::filesystem::path path = testAssetsDir() / "shaders" / file;
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << file << " cannot be read";
+        return NamedStage{file, readInterface(readWholeFile(path))};
     };
     const NamedStage vertex = read(GetParam().vertex);
     const NamedStage fragment = read(GetParam().fragment);

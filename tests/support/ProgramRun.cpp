@@ -1,6 +1,8 @@
 // Xvfb and the real program, for the process-level tests.
 #include "support/ProgramRun.h"
 
+#include "support/WholeFile.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/Xproto.h>
@@ -18,21 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
 
 void pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
-
-static std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // ---- XServer --------------------------------------------------------------------------------------
 
@@ -544,6 +536,6 @@ ProgramResult ProgramRun::wait(std::chrono::seconds timeout)
         result.exitCode = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         result.exitCode = 128 + WTERMSIG(status);
-    result.output = readFile(outputPath);
+    result.output = readWholeFile(outputPath);
     return result;
 }

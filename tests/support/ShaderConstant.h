@@ -3,10 +3,11 @@
 #pragma once
 
 #include "support/TestPaths.h"
+#include "support/WholeFile.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <regex>
@@ -18,12 +19,12 @@
 inline float shaderConstant(const std::string& file, const std::string& name)
 {
     const float none = std::numeric_limits<float>::quiet_NaN();
-    std::ifstream in(testAssetsDir() / "shaders" / file, std::ios::binary);
-    if (!in) {
+    const std::filesystem::path path = testAssetsDir() / "shaders" / file;
+    if (!std::filesystem::is_regular_file(path)) {
         ADD_FAILURE() << file << " cannot be read";
         return none;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = readWholeFile(path);
     const std::string code = std::regex_replace(text, std::regex(R"(//[^\n]*|/\*[\s\S]*?\*/)"), " ");
 
     const std::regex declaration(R"((?:^|[^\w])const\s+(?:(?:highp|mediump|lowp)\s+)?float\s+)" + name +

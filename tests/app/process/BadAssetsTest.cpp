@@ -4,6 +4,7 @@
 // Then what the program meets outside its assets: a layout file that would block or swamp the GUI
 // library's read, and a standard output whose reader has gone.
 #include "support/BadAssets.h"
+#include "support/ProgramTest.h"
 #include "support/SettingsWindowDriver.h"
 
 #include <X11/keysym.h>
@@ -19,23 +20,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class BadAssetsInTheProgram : public ::testing::TestWithParam<BadAsset> {};
+class BadAssetsInTheProgram : public ProgramTest, public ::testing::WithParamInterface<BadAsset> {};
 
 } // namespace
 
 TEST_P(BadAssetsInTheProgram, ReportsTheSameLinesRunsOnAndQuits)
 {
     const BadAsset& row = GetParam();
-    XServer server;
-    ASSERT_TRUE(server.ok());
-    Sandbox sandbox;
-    row.applyTo(sandbox);
+    row.applyTo(*sandbox);
 
-    ProgramRun program(server, sandbox.runDir());
-    ASSERT_TRUE(program.waitForWindow(120s)) << "the program did not come up";
-    EXPECT_TRUE(program.waitForFrames(2, 120s)) << "the program did not run on";
-    EXPECT_TRUE(quitThroughSettings(program, 120s)) << "no settings window";
-    ProgramResult result = program.wait(120s);
+    ASSERT_TRUE(start()) << "the program did not come up";
+    EXPECT_TRUE(program->waitForFrames(2, 120s)) << "the program did not run on";
+    EXPECT_TRUE(quitThroughSettings(*program, 120s)) << "no settings window";
+    ProgramResult result = program->wait(120s);
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     ConsoleLines lines = readConsole(result.output);
@@ -59,7 +56,7 @@ struct HostileLayout {
 
 void PrintTo(const HostileLayout& layout, std::ostream* out) { *out << layout.name; }
 
-class HostileLayoutFile : public ::testing::TestWithParam<HostileLayout> {};
+class HostileLayoutFile : public ProgramTest, public ::testing::WithParamInterface<HostileLayout> {};
 
 } // namespace
 
@@ -67,20 +64,15 @@ class HostileLayoutFile : public ::testing::TestWithParam<HostileLayout> {};
 // through it, keep drawing, and end on the window manager's close request.
 TEST_P(HostileLayoutFile, LeavesTheProgramResponsive)
 {
-    XServer server;
-    ASSERT_TRUE(server.ok());
-    Sandbox sandbox;
-    GetParam().place(sandbox.runDir() / "imgui.ini");
+    GetParam().place(sandbox->runDir() / "imgui.ini");
 
-    ProgramRun program(server, sandbox.runDir());
-    ASSERT_TRUE(program.waitForWindow(120s));
-    ASSERT_TRUE(program.waitForFrames(2, 120s));
-    program.tapKey(XK_Escape);
-    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return findQuitButton(s).x1 > 0; }, 120s))
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(program->waitForFrames(2, 120s));
+    program->tapKey(XK_Escape);
+    EXPECT_TRUE(program->waitForScreen([](const Screenshot& s) { return findQuitButton(s).x1 > 0; }, 120s))
         << "the settings window never showed";
-    EXPECT_TRUE(program.waitForFrames(2, 120s)) << "the frames stopped";
-    program.requestClose();
-    ProgramResult result = program.wait(120s);
+    EXPECT_TRUE(program->waitForFrames(2, 120s)) << "the frames stopped";
+    ProgramResult result = closeAndWait();
     EXPECT_TRUE(result.finished) << "the close request was not handled";
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "Layout file imgui.ini " + std::string(GetParam().reason) +
@@ -104,15 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Standard output is a pipe whose reader has gone (as in `kelvarin | head -c0`), and a missing
 // texture makes the program write a line to it: the line is lost, the program is not.
-TEST(ClosedStandardOutput, CostsTheLinesNotTheProgram)
+using ClosedStandardOutput = ProgramTest;
+
+TEST_F(ClosedStandardOutput, CostsTheLinesNotTheProgram)
 {
-    XServer server;
-    ASSERT_TRUE(server.ok());
-    Sandbox sandbox;
-    sandbox.removeAsset("textures/T_Car_D.png");
+    sandbox->removeAsset("textures/T_Car_D.png");
     // The pipe is a FIFO opened for reading and writing, then for writing, then its reader closed:
     // no reader is left before the program starts, whatever the timing.
-    const std::filesystem::path launcher = sandbox.runDir().parent_path() / "closed-output.sh";
+    const std::filesystem::path launcher = sandbox->runDir().parent_path() / "closed-output.sh";
     std::ofstream(launcher) << "#!/bin/sh\n"
                                "mkfifo ../closed-output\n"
                                "exec 3<>../closed-output 1>../closed-output 3<&-\n"
@@ -120,11 +111,9 @@ TEST(ClosedStandardOutput, CostsTheLinesNotTheProgram)
                                "exec \"$KELVARIN\"\n";
     std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
 
-    ProgramRun program(server, sandbox.runDir(), launcher.string(), {"KELVARIN=" KELVARIN_EXECUTABLE});
-    ASSERT_TRUE(program.waitForWindow(120s));
-    EXPECT_TRUE(program.waitForFrames(3, 120s)) << "the program did not run on";
-    program.requestClose();
-    ProgramResult result = program.wait(120s);
+    ASSERT_TRUE(start(120s, launcher.string(), {"KELVARIN=" KELVARIN_EXECUTABLE}));
+    EXPECT_TRUE(program->waitForFrames(3, 120s)) << "the program did not run on";
+    ProgramResult result = closeAndWait();
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "");  // standard error: nothing

@@ -2,6 +2,7 @@
 // saved: a FIFO put in its place after the settings window has read it, a file that keeps turning
 // into a FIFO and back while the program starts, a working folder it cannot write. Each time the
 // program ends on the close request with exit code 0, having said at most one line for each reason.
+#include "support/ProgramTest.h"
 #include "support/SettingsWindowDriver.h"
 
 #include <X11/keysym.h>
@@ -41,32 +42,28 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-// Escape, until the settings window is on screen (its first frame has read the layout), then the
-// window manager's close request.
-ProgramResult showSettingsThenClose(ProgramRun& program, const std::function<void()>& whileShown = [] {})
-{
-    EXPECT_TRUE(program.waitForWindow(120s));
-    program.tapKey(XK_Escape);
-    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return findQuitButton(s).x1 > 0; }, 120s))
-        << "the settings window never showed";
-    whileShown();
-    EXPECT_TRUE(program.waitForFrames(2, 120s)) << "the frames stopped";
-    program.requestClose();
-    return program.wait(120s);
-}
-
-// A server of its own and a sandbox whose working folder holds a stored layout.
-class LayoutFileInTheProgram : public ::testing::Test {
+// A sandbox whose working folder holds a stored layout.
+class LayoutFileInTheProgram : public ProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.ok());
+        ProgramTest::SetUp();
         writeText(file, kStored);
     }
 
-    XServer server;
-    Sandbox sandbox;
-    const fs::path file = sandbox.runDir() / "imgui.ini";
+    // Escape, until the settings window is on screen (its first frame has read the layout), then
+    // the window manager's close request.
+    ProgramResult showSettingsThenClose(const std::function<void()>& whileShown = [] {})
+    {
+        program->tapKey(XK_Escape);
+        EXPECT_TRUE(program->waitForScreen([](const Screenshot& s) { return findQuitButton(s).x1 > 0; }, 120s))
+            << "the settings window never showed";
+        whileShown();
+        EXPECT_TRUE(program->waitForFrames(2, 120s)) << "the frames stopped";
+        return closeAndWait();
+    }
+
+    const fs::path file = sandbox->runDir() / "imgui.ini";
 };
 
 } // namespace
@@ -75,8 +72,8 @@ protected:
 // reader for good.
 TEST_F(LayoutFileInTheProgram, FifoAfterTheReadIsNotSaved)
 {
-    ProgramRun program(server, sandbox.runDir());
-    ProgramResult result = showSettingsThenClose(program, [&] {
+    EXPECT_TRUE(start());
+    ProgramResult result = showSettingsThenClose([&] {
         fs::remove(file);
         ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
     });
@@ -94,7 +91,7 @@ TEST_F(LayoutFileInTheProgram, SwappedWithAFifoWhileTheProgramStartsNeverBlocks)
     std::atomic<bool> swapping{true};
     std::thread swapper([&] {
         for (bool fifo = true; swapping; fifo = !fifo) {
-            const fs::path next = sandbox.runDir() / (fifo ? "next.fifo" : "next.ini");
+            const fs::path next = sandbox->runDir() / (fifo ? "next.fifo" : "next.ini");
             if (fifo)
                 mkfifo(next.c_str(), 0600);
             else
@@ -104,8 +101,8 @@ TEST_F(LayoutFileInTheProgram, SwappedWithAFifoWhileTheProgramStartsNeverBlocks)
         }
     });
 
-    ProgramRun program(server, sandbox.runDir());
-    ProgramResult result = showSettingsThenClose(program);
+    EXPECT_TRUE(start());
+    ProgramResult result = showSettingsThenClose();
     swapping = false;
     swapper.join();
     EXPECT_TRUE(result.finished) << "the program did not end";
@@ -120,7 +117,7 @@ TEST_F(LayoutFileInTheProgram, SwappedWithAFifoWhileTheProgramStartsNeverBlocks)
 // permissions): the layout is read, and its save at the end gets one line.
 TEST_F(LayoutFileInTheProgram, ReadOnlyWorkingFolderCannotBeSaved)
 {
-    const fs::path run = sandbox.runDir();
+    const fs::path run = sandbox->runDir();
     writeText(run / "output.txt", "");  // made before the folder closes, for the program's output
     const fs::path launcher = run.parent_path() / "without-override.sh";
     std::ofstream(launcher) << "#!/bin/sh\n"
@@ -134,8 +131,8 @@ TEST_F(LayoutFileInTheProgram, ReadOnlyWorkingFolderCannotBeSaved)
         ~Reopen() { fs::permissions(folder, fs::perms::owner_all); }
     } reopen{run};
 
-    ProgramRun program(server, run, launcher.string(), {"KELVARIN=" KELVARIN_EXECUTABLE});
-    ProgramResult result = showSettingsThenClose(program);
+    EXPECT_TRUE(start(120s, launcher.string(), {"KELVARIN=" KELVARIN_EXECUTABLE}));
+    ProgramResult result = showSettingsThenClose();
     EXPECT_TRUE(result.finished) << "the program did not end";
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output,

@@ -1,7 +1,7 @@
 // The real program when memory runs out in its own code, made to happen by a shim that fails one
 // allocation (support/shims/FailAllocation.cpp): the program says what it was making and ends with
 // exit code 1, not by a signal.
-#include "support/ProgramRun.h"
+#include "support/ProgramTest.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -23,25 +23,20 @@ struct FailedAllocation {
 
 void PrintTo(const FailedAllocation& failed, std::ostream* out) { *out << failed.name; }
 
-class OutOfMemory : public ::testing::TestWithParam<FailedAllocation> {};
+class OutOfMemory : public ProgramTest, public ::testing::WithParamInterface<FailedAllocation> {};
 
 } // namespace
 
 TEST_P(OutOfMemory, SaysWhatWasBeingMadeAndEndsWithExitCodeOne)
 {
     const FailedAllocation& failed = GetParam();
-    XServer server;
-    ASSERT_TRUE(server.ok());
-    Sandbox sandbox;
     // A layout for the settings window's first frame to read: an allocation that a frame is sure to make.
-    std::ofstream(sandbox.runDir() / "imgui.ini") << "[Window][Kelvarin - Settings]\nPos=200,100\nSize=500,500\n";
-    ProgramRun program(server, sandbox.runDir(), KELVARIN_EXECUTABLE,
-                       {"LD_PRELOAD=" KELVARIN_FAIL_ALLOCATION_SHIM,
-                        std::string("KELVARIN_FAIL_ALLOCATION_BYTES=") + failed.bytes,
-                        std::string("KELVARIN_FAIL_ALLOCATION_AFTER_FRAMES=") + failed.afterFrames});
-    if (program.waitForWindow(120s))
-        program.tapKey(XK_Escape);  // gone already when the start-up failed
-    ProgramResult result = program.wait(300s);
+    std::ofstream(sandbox->runDir() / "imgui.ini") << "[Window][Kelvarin - Settings]\nPos=200,100\nSize=500,500\n";
+    if (start(120s, KELVARIN_EXECUTABLE,
+              {"LD_PRELOAD=" KELVARIN_FAIL_ALLOCATION_SHIM, std::string("KELVARIN_FAIL_ALLOCATION_BYTES=") + failed.bytes,
+               std::string("KELVARIN_FAIL_ALLOCATION_AFTER_FRAMES=") + failed.afterFrames}))
+        program->tapKey(XK_Escape);  // gone already when the start-up failed
+    ProgramResult result = program->wait(300s);
     EXPECT_TRUE(result.finished) << "the program did not end";
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, std::string(failed.line) + "\n");

@@ -1,6 +1,6 @@
 // A screenshot of the real program after a short drive, judged by regions and colours: the sky
 // above the horizon, the snow field with its relief, the red car in the middle, and snow falling.
-#include "support/ProgramRun.h"
+#include "support/ProgramTest.h"
 #include "support/ScenePicture.h"
 
 #include <X11/keysym.h>
@@ -29,25 +29,22 @@ double luminanceSpread(const Screenshot& shot, Rect r)
 
 } // namespace
 
-TEST(SceneScreenshot, ShowsSkySnowFieldCarAndFallingSnow)
+using SceneScreenshot = ProgramTest;
+
+TEST_F(SceneScreenshot, ShowsSkySnowFieldCarAndFallingSnow)
 {
-    XServer server;
-    ASSERT_TRUE(server.ok());
-    Sandbox sandbox;
-    ProgramRun program(server, sandbox.runDir());
-    ASSERT_TRUE(program.waitForWindow(120s));
-    program.stillScreenshot();
+    ASSERT_TRUE(start());
+    program->stillScreenshot();
 
     // A short drive, a second and a half of throttle: the picture's regions are judged where it
     // ends, which the car's own clock fixes whatever the frame rate.
-    EXPECT_TRUE(program.holdKey(XK_w, 1500ms, 2));
+    EXPECT_TRUE(program->holdKey(XK_w, 1500ms, 2));
     // Zoom out to a field of view of 90 degrees, so the orbit view reaches over the horizon.
-    program.scroll(-45);
-    Screenshot shot = program.stillScreenshot();
+    program->scroll(-45);
+    Screenshot shot = program->stillScreenshot();
     Screenshot later;
-    program.waitForScreen([&](const Screenshot& s) { return changedPixels(shot, s) > 20; }, 120s, &later);
-    ASSERT_EQ(shot.width, 1400);
-    ASSERT_EQ(shot.height, 800);
+    program->waitForScreen([&](const Screenshot& s) { return changedPixels(shot, s) > 20; }, 120s, &later);
+    ASSERT_TRUE(wholeWindow(shot)) << shot.width << " x " << shot.height;
 
     expectSkySnowCarAndSnowfall(shot, later);
     EXPECT_LT(luminanceSpread(shot, {0, 0, 1400, 60}), 20.0) << "an overcast sky, not a busy picture";
@@ -57,8 +54,7 @@ TEST(SceneScreenshot, ShowsSkySnowFieldCarAndFallingSnow)
         shot.savePng("scene-screenshot.png");
         later.savePng("scene-screenshot-later.png");
     }
-    program.requestClose();
-    ProgramResult result = program.wait(120s);
+    ProgramResult result = closeAndWait();
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "");
 }

@@ -1,6 +1,7 @@
 // The settings window of the real program: Escape shows it and frees the cursor, Escape hides it and
 // captures the cursor again, and its "Quit application" button ends the program with exit code 0
 // and nothing printed.
+#include "support/ProgramTest.h"
 #include "support/SettingsWindowDriver.h"
 
 #include <X11/keysym.h>
@@ -8,28 +9,26 @@
 
 using namespace std::chrono_literals;
 
-TEST(SettingsWindow, EscapeShowsItAndFreesTheCursorAndQuitEndsTheProgram)
+using SettingsWindow = ProgramTest;
+
+TEST_F(SettingsWindow, EscapeShowsItAndFreesTheCursorAndQuitEndsTheProgram)
 {
-    XServer server;
-    ASSERT_TRUE(server.ok());
-    Sandbox sandbox;
-    ProgramRun program(server, sandbox.runDir());
-    ASSERT_TRUE(program.waitForWindow(120s));
-    Screenshot scene = program.stillScreenshot();
+    ASSERT_TRUE(start());
+    Screenshot scene = program->stillScreenshot();
     EXPECT_EQ(findQuitButton(scene).x1, 0) << "the settings window shows before Escape";
     EXPECT_TRUE(pointerGrabbed(server)) << "the cursor is not captured at start";
 
-    program.tapKey(XK_Escape);
+    program->tapKey(XK_Escape);
     Screenshot shown;
-    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return findQuitButton(s).x1 > 0; }, 120s, &shown));
+    EXPECT_TRUE(program->waitForScreen([](const Screenshot& s) { return findQuitButton(s).x1 > 0; }, 120s, &shown));
     EXPECT_FALSE(pointerGrabbed(server)) << "Escape did not free the cursor";
 
-    program.tapKey(XK_Escape);
-    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return findQuitButton(s).x1 == 0; }, 120s));
+    program->tapKey(XK_Escape);
+    EXPECT_TRUE(program->waitForScreen([](const Screenshot& s) { return findQuitButton(s).x1 == 0; }, 120s));
     EXPECT_TRUE(pointerGrabbed(server)) << "hiding the window did not capture the cursor again";
 
-    ASSERT_TRUE(quitThroughSettings(program, 120s));
-    ProgramResult result = program.wait(120s);
+    ASSERT_TRUE(quitThroughSettings(*program, 120s));
+    ProgramResult result = program->wait(120s);
     EXPECT_TRUE(result.finished) << "Quit application did not end the program";
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "");

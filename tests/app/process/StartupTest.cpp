@@ -1,7 +1,7 @@
 // The real program under its own X server: it opens its 1400 × 800 window, survives a missing
 // shader, and ends with exit code 0 when the window is closed the way a window manager closes it,
 // or -1 when there is no display at all.
-#include "support/ProgramRun.h"
+#include "support/ProgramTest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,37 +11,28 @@
 
 using namespace std::chrono_literals;
 
-TEST(Startup, OpensTheWindowAndEndsCleanlyOnCloseRequest)
+using Startup = ProgramTest;
+
+TEST_F(Startup, OpensTheWindowAndEndsCleanlyOnCloseRequest)
 {
-    XServer server;
-    ASSERT_TRUE(server.ok());
-    Sandbox sandbox;
-    ProgramRun program(server, sandbox.runDir());
-    ASSERT_TRUE(program.waitForWindow(120s));
+    ASSERT_TRUE(start());
 
     Screenshot shot;
-    EXPECT_TRUE(program.waitForScreen(
-        [](const Screenshot& s) { return s.width == 1400 && s.height == 800; }, 120s, &shot));
-    EXPECT_TRUE(program.running());
+    EXPECT_TRUE(program->waitForScreen(wholeWindow, 120s, &shot));
+    EXPECT_TRUE(program->running());
 
-    program.requestClose();
-    ProgramResult result = program.wait(120s);
+    ProgramResult result = closeAndWait();
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "");
 }
 
-TEST(Startup, MissingShaderIsReportedAndTheProgramRunsOn)
+TEST_F(Startup, MissingShaderIsReportedAndTheProgramRunsOn)
 {
-    XServer server;
-    ASSERT_TRUE(server.ok());
-    Sandbox sandbox;
-    sandbox.removeAsset("shaders/skybox.frag");
-    ProgramRun program(server, sandbox.runDir());
-    ASSERT_TRUE(program.waitForWindow(120s));
-    EXPECT_TRUE(program.waitForFrames(3, 120s)) << "the program stopped drawing frames";
-    program.requestClose();
-    ProgramResult result = program.wait(120s);
+    sandbox->removeAsset("shaders/skybox.frag");
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(program->waitForFrames(3, 120s)) << "the program stopped drawing frames";
+    ProgramResult result = closeAndWait();
     EXPECT_EQ(result.exitCode, 0);
 
     const std::string fileLine = "ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ\n";
@@ -50,9 +41,9 @@ TEST(Startup, MissingShaderIsReportedAndTheProgramRunsOn)
     EXPECT_NE(result.output.find("ERROR::SHADER::PROGRAM::LINKING_FAILED\n"), std::string::npos);
 }
 
-TEST(Startup, WithoutADisplayTheWindowFailureEndsWithMinusOne)
+// The fixture's server stands unused: the program is started with no display at all.
+TEST_F(Startup, WithoutADisplayTheWindowFailureEndsWithMinusOne)
 {
-    Sandbox sandbox;
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t pid = fork();
@@ -62,7 +53,7 @@ TEST(Startup, WithoutADisplayTheWindowFailureEndsWithMinusOne)
         dup2(pipeFds[1], STDERR_FILENO);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        if (chdir(sandbox.runDir().c_str()) != 0)
+        if (chdir(sandbox->runDir().c_str()) != 0)
             _exit(126);
         execl(KELVARIN_EXECUTABLE, KELVARIN_EXECUTABLE, static_cast<char*>(nullptr));
         _exit(127);

@@ -1,7 +1,7 @@
 // The search for the program's window while another client of the display makes and destroys
 // windows as fast as the server takes them, as Wine programs starting beside it do: windows that
 // vanish between being listed and being asked about are passed over, and the program is found.
-#include "support/ProgramRun.h"
+#include "support/ProgramTest.h"
 
 #include <gtest/gtest.h>
 // After GoogleTest, whose names Xlib's macros (None, Bool) would otherwise replace.
@@ -72,21 +72,17 @@ private:
 
 } // namespace
 
-TEST(WindowSearch, FindsTheProgramWhileAnotherClientMakesAndDestroysWindows)
+using WindowSearch = ProgramTest;
+
+TEST_F(WindowSearch, FindsTheProgramWhileAnotherClientMakesAndDestroysWindows)
 {
-    XServer server;
-    ASSERT_TRUE(server.ok());
-    Sandbox sandbox;
     WindowChurn churn(server.name());
     ASSERT_TRUE(churn.waitForRounds(10)) << "the other client made no windows";
 
-    ProgramRun program(server, sandbox.runDir());
-    ASSERT_TRUE(program.waitForWindow(120s));
-    EXPECT_TRUE(program.waitForScreen([](const Screenshot& s) { return s.width == 1400 && s.height == 800; }, 120s))
-        << "what was found is not the program's window";
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(program->waitForScreen(wholeWindow, 120s)) << "what was found is not the program's window";
 
-    program.requestClose();
-    ProgramResult result = program.wait(120s);
+    ProgramResult result = closeAndWait();
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "");

@@ -2,7 +2,7 @@
 // car; W drives it away and leaves a track; Escape shows the settings window, whose button ends
 // it; a close request ends it with exit code 0 and nothing printed; a missing shader or texture
 // gives exactly its lines, which a Windows program ends with CR LF.
-#include "support/ProgramRun.h"
+#include "support/ProgramTest.h"
 #include "support/ScenePicture.h"
 #include "support/SettingsWindowDriver.h"
 
@@ -20,39 +20,28 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Started, with its window up and a frame of the scene in it: bright snow, not the black of a
-// window that has not shown a frame yet, nor the clear colour.
-class WineProgram : public ::testing::Test {
+class WineProgram : public ProgramTest {
 protected:
-    void start()
+    // Started, with its window up and a frame of the scene in it: bright snow, not the black of a
+    // window that has not shown a frame yet, nor the clear colour.
+    void startTheScene()
     {
-        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-        program = std::make_unique<ProgramRun>(server, sandbox->runDir());
-        ASSERT_TRUE(program->waitForWindow(300s)) << "no Kelvarin window";
+        ASSERT_TRUE(start(300s)) << "no Kelvarin window";
         ASSERT_TRUE(program->waitForScreen(
             [](const Screenshot& s) {
-                return s.width == 1400 && s.height == 800 && s.count(s.whole(), clearColour) < 1400 * 8 &&
+                return wholeWindow(s) && s.count(s.whole(), clearColour) < s.width * 8 &&
                        luminance(s.mean(s.whole())) > 100.0;
             },
             300s))
             << "the scene never covered the clear colour";
     }
-    ProgramResult closeAndWait()
-    {
-        program->requestClose();
-        return program->wait(300s);
-    }
-
-    XServer server;
-    std::unique_ptr<Sandbox> sandbox = std::make_unique<Sandbox>();
-    std::unique_ptr<ProgramRun> program;
 };
 
 } // namespace
 
 TEST_F(WineProgram, DrawsSkySnowAndTheCarAndEndsSilentlyOnACloseRequest)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(startTheScene());
     // Zoom out to a field of view of 90 degrees, so the orbit view reaches over the horizon.
     Screenshot orbit = program->stillScreenshot();
     program->scroll(-45);
@@ -60,8 +49,7 @@ TEST_F(WineProgram, DrawsSkySnowAndTheCarAndEndsSilentlyOnACloseRequest)
     Screenshot shot = program->stillScreenshot();
     Screenshot later;
     program->waitForScreen([&](const Screenshot& s) { return changedPixels(shot, s) > 20; }, 120s, &later);
-    ASSERT_EQ(shot.width, 1400);
-    ASSERT_EQ(shot.height, 800);
+    ASSERT_TRUE(wholeWindow(shot)) << shot.width << " x " << shot.height;
 
     expectSkySnowCarAndSnowfall(shot, later);
     if (HasFailure()) {
@@ -69,7 +57,7 @@ TEST_F(WineProgram, DrawsSkySnowAndTheCarAndEndsSilentlyOnACloseRequest)
         later.savePng("wine-scene-later.png");
     }
 
-    ProgramResult result = closeAndWait();
+    ProgramResult result = closeAndWait(300s);
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "");
@@ -77,7 +65,7 @@ TEST_F(WineProgram, DrawsSkySnowAndTheCarAndEndsSilentlyOnACloseRequest)
 
 TEST_F(WineProgram, WDrivesTheCarAwayAndLeavesATrack)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(startTheScene());
     // C: the free camera stands still above the origin, where the car starts; once the car has
     // driven out of the view, below its starting place only its track can have changed the snow.
     Screenshot orbit = program->stillScreenshot();
@@ -109,14 +97,14 @@ TEST_F(WineProgram, WDrivesTheCarAwayAndLeavesATrack)
         before.savePng("wine-drive-before.png");
         after.savePng("wine-drive-after.png");
     }
-    ProgramResult result = closeAndWait();
+    ProgramResult result = closeAndWait(300s);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "");
 }
 
 TEST_F(WineProgram, EscapeShowsTheSettingsWindowWhoseButtonQuits)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(startTheScene());
     EXPECT_TRUE(quitThroughSettings(*program, 300s)) << "Escape showed no settings window";
     ProgramResult result = program->wait(300s);
     EXPECT_TRUE(result.finished);
@@ -144,8 +132,8 @@ TEST_F(WineProgram, AMissingShaderOrTextureGivesExactlyItsLinesEndedWithCrLf)
         program.reset();
         sandbox = std::make_unique<Sandbox>();
         sandbox->removeAsset(c.asset);
-        start();
-        ProgramResult result = closeAndWait();
+        ASSERT_NO_FATAL_FAILURE(startTheScene());
+        ProgramResult result = closeAndWait(300s);
         EXPECT_EQ(result.exitCode, 0);
 
         // The message lines in order; every other line is a GL log after a compile or link line.
