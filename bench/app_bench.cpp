@@ -91,17 +91,9 @@ static void BM_StartUpAndShutdown(benchmark::State& state)
     std::map<std::string, double> totals;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        GLFWwindow* window = createWindow(1400, 800, "Kelvarin benchmark", true);
-        if (window == nullptr) {
-            state.SkipWithError("no window of its own");
+        GLFWwindow* window = benchOwnWindow(state, 1400, 800);
+        if (window == nullptr)
             break;
-        }
-        glfwMakeContextCurrent(window);
-        if (gladLoadGL(glfwGetProcAddress) == 0) {
-            state.SkipWithError("no OpenGL functions in a window of its own");
-            glfwDestroyWindow(window);
-            break;
-        }
         const Clock::time_point contextMade = Clock::now();
         std::optional<Application> app(std::in_place, window);
         const Clock::time_point setUp = Clock::now();

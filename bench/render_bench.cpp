@@ -108,17 +108,9 @@ static void BM_MipLevelsByFormat(benchmark::State& state)
     };
     std::vector<double> totals(std::size(textures), 0.0);
     for (auto _ : state) {
-        GLFWwindow* window = createWindow(64, 64, "Kelvarin benchmark", true);
-        if (window == nullptr) {
-            state.SkipWithError("no window of its own");
+        GLFWwindow* window = benchOwnWindow(state, 64, 64);
+        if (window == nullptr)
             break;
-        }
-        glfwMakeContextCurrent(window);
-        if (gladLoadGL(glfwGetProcAddress) == 0) {
-            state.SkipWithError("no OpenGL functions in a window of its own");
-            glfwDestroyWindow(window);
-            break;
-        }
         for (size_t i = 0; i < std::size(textures); ++i) {
             const Texture& t = textures[i];
             const std::vector<unsigned char> pixels(size_t(t.side) * size_t(t.side) * size_t(t.channels), 128);
@@ -132,7 +124,6 @@ static void BM_MipLevelsByFormat(benchmark::State& state)
             glFinish();
             totals[i] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         }
-        glfwMakeContextCurrent(nullptr);
         glfwDestroyWindow(window);
     }
     benchGlWindow();  // current again for the benchmarks that follow

@@ -9,9 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,8 +66,6 @@ inline void putChunk(std::vector<std::uint8_t>& out, const char* type, const std
 
 inline bool writeUncompressedPng(const std::filesystem::path& file, const Image& image)
 {
-    if (!prepareFolder(file))
-        return false;
     static const std::uint8_t colourTypes[5] = {0, 0, 4, 2, 6};  // by channel count: grey, grey and alpha, RGB, RGBA
 
     // Every row behind its filter byte, 0: no filter.
@@ -108,14 +104,7 @@ inline bool writeUncompressedPng(const std::filesystem::path& file, const Image&
     png::putChunk(out, "IDAT", stream);
     png::putChunk(out, "IEND", {});
 
-    std::ofstream written(file, std::ios::binary | std::ios::trunc);
-    written.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    written.close();
-    if (!written) {
-        std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
-        return false;
-    }
-    return true;
+    return writeText(file, std::string(out.begin(), out.end()));  // written in binary, byte for byte
 }
 
 } // namespace gen
