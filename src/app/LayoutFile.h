@@ -24,6 +24,17 @@
 #include <process.h>
 #endif
 
+// The new file that a replacement is written to before it takes the old one's place: a name of the
+// program's own beside it, one per process.
+inline std::string replacementPath(const std::string& path)
+{
+#ifdef KELVARIN_POSIX_FILES
+    return path + "." + std::to_string(::getpid()) + ".tmp";
+#else
+    return path + "." + std::to_string(::_getpid()) + ".tmp";
+#endif
+}
+
 // Replaces the file at `path` with `size` bytes of `data`, or says why it could not: the words after
 // the path ("is not a regular file", "cannot be written (No space left on device)"). Anything there
 // but a regular file is left alone. The bytes go into a new file beside it first, then a rename puts
@@ -41,14 +52,21 @@ inline std::optional<std::string> replaceFileContents(const std::string& path, c
         return std::string("is not a regular file");
 
 #ifdef KELVARIN_POSIX_FILES
-    const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
+    const std::string temporary = replacementPath(path);
     // O_EXCL creates the file or fails: it never opens a FIFO or follows a link put in its place, so
     // the open cannot wait; O_NONBLOCK all the same.
     int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 #ifdef O_CLOEXEC
     flags |= O_CLOEXEC;
 #endif
-    const int fd = ::open(temporary.c_str(), flags, 0666);
+    int fd = ::open(temporary.c_str(), flags, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        // Left by a run that ended between this open and the rename, perhaps with the same process
+        // number: it is the program's own name, so it goes (a link or FIFO there is removed, never
+        // followed) and the save is tried once more.
+        ::unlink(temporary.c_str());
+        fd = ::open(temporary.c_str(), flags, 0666);
+    }
     if (fd < 0)
         return cannotWrite(std::error_code(errno, std::generic_category()));
     if (exists)
@@ -62,7 +80,7 @@ inline std::optional<std::string> replaceFileContents(const std::string& path, c
     }
 #else
     // No FIFOs in the file system: a plain open of a name of the program's own.
-    const std::string temporary = path + "." + std::to_string(::_getpid()) + ".tmp";
+    const std::string temporary = replacementPath(path);
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr)
         return cannotWrite(std::error_code(errno, std::generic_category()));

@@ -49,7 +49,7 @@ std::string layoutOfSize(std::uintmax_t size)
 
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// The library writes text: CR LF line ends on Windows.
+// Whether the file holds the stored place; line ends are not what this asks about.
 bool holdsStoredPlace(const fs::path& path)
 {
     std::string written = readWholeFile(path);
@@ -267,4 +267,10 @@ TEST(ReplaceFileContents, ReplacesTheFileOrSaysWhy)
     EXPECT_EQ(readWholeFile(path), "new");
     EXPECT_EQ(replaceFileContents(dir.path("missing/layout.ini"), "new", 3),
               std::optional<std::string>("cannot be written (No such file or directory)"));
+
+    // A new file left behind by a run that ended before its rename does not stop the saves.
+    writeText(replacementPath(path), "left by an earlier run");
+    EXPECT_EQ(replaceFileContents(path, "newer", 5), std::nullopt);
+    EXPECT_EQ(readWholeFile(path), "newer");
+    EXPECT_FALSE(fs::exists(replacementPath(path)));
 }
