@@ -412,9 +412,9 @@ protected:
         }
         case Hostile::InflatesBeyondItsRows: {
             // One pixel, whose compressed rows inflate to 600 MB.
-            PngSpec spec;
-            spec.extraInflated = std::uint64_t(600) << 20;
-            writeBytes(path, craftedPng(spec));
+            PngRecipe recipe;
+            recipe.extraInflated = std::uint64_t(600) << 20;
+            writeBytes(path, craftedPng(recipe));
             break;
         }
         case Hostile::HdrRunOfNoPixels:
@@ -523,9 +523,9 @@ TEST(CraftedPngTest, DecodesWholeToBlackPixels)
 // stb_image takes compressed rows that inflate beyond the picture, and inflates all of them.
 TEST(CraftedPngTest, RowsInflatingBeyondThePictureDecodeAsWell)
 {
-    PngSpec spec;
-    spec.extraInflated = 1 << 20;
-    std::vector<unsigned char> png = craftedPng(spec);
+    PngRecipe recipe;
+    recipe.extraInflated = 1 << 20;
+    std::vector<unsigned char> png = craftedPng(recipe);
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -693,12 +693,12 @@ TEST_F(LoaderLineTest, SkyBoxBeyondItsBudgetIsRefusedBeforeAnyDecode)
 // face, whose header is fine but whose pixels cannot be decoded.
 TEST_F(LoaderLineTest, SkyBoxFaceRuledOutByItsHeaderIsReportedFirst)
 {
-    PngSpec spec;
-    spec.width = 4;
-    spec.height = 4;
-    std::vector<unsigned char> rows(pngRowBytes(spec), 0);
+    PngRecipe recipe;
+    recipe.width = 4;
+    recipe.height = 4;
+    std::vector<unsigned char> rows(pngRowBytes(recipe), 0);
     rows[0] = 5;  // no such row filter
-    writeBytes(dir.path("hostile/posx.jpg"), pngWithStream(spec, zlibStored(rows)));
+    writeBytes(dir.path("hostile/posx.jpg"), pngWithStream(recipe, zlibStored(rows)));
     std::vector<unsigned char> wide(4 * 2 * 3, 90);
     const std::string negx = dir.path("hostile/negx.jpg");
     stbi_write_jpg(negx.c_str(), 4, 2, 3, wide.data(), 90);

@@ -39,16 +39,16 @@ std::vector<DecodeCase> decodeCases()
     const std::uint32_t w = 645;
     const std::uint32_t h = 483;
     auto png = [&](int colourType, int bitDepth, bool interlaced, bool transparency, std::uint64_t extra = 0) {
-        PngSpec spec;
-        spec.width = w;
-        spec.height = h;
-        spec.colourType = colourType;
-        spec.bitDepth = bitDepth;
-        spec.interlaced = interlaced;
-        spec.transparency = transparency;
-        spec.extraInflated = extra;
-        spec.chunkBytes = 8192;  // as encoders split them
-        return craftedPng(spec);
+        PngRecipe recipe;
+        recipe.width = w;
+        recipe.height = h;
+        recipe.colourType = colourType;
+        recipe.bitDepth = bitDepth;
+        recipe.interlaced = interlaced;
+        recipe.transparency = transparency;
+        recipe.extraInflated = extra;
+        recipe.chunkBytes = 8192;  // as encoders split them
+        return craftedPng(recipe);
     };
     auto jpeg = [&](int components, int horizontal, int vertical, bool progressive) {
         return craftedJpeg({int(w), int(h), components, horizontal, vertical, progressive});

@@ -15,13 +15,13 @@ namespace {
 
 constexpr std::uint64_t kMaxDecodeBytes = std::uint64_t(64) << 20;
 
-PngSpec rgbaSpec()
+PngRecipe rgbaRecipe()
 {
-    PngSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.colourType = 6;
-    return spec;
+    PngRecipe recipe;
+    recipe.width = 64;
+    recipe.height = 48;
+    recipe.colourType = 6;
+    return recipe;
 }
 
 std::optional<ImageHeader> headerOf(const Bytes& png) { return readImageHeader(png.data(), png.size(), kMaxDecodeBytes); }
@@ -31,7 +31,7 @@ std::optional<ImageHeader> headerOf(const Bytes& png) { return readImageHeader(p
 // The rows, then zero bytes beyond them: stb_image's buffer takes up to twice the declared rows.
 TEST(PngHeaderOfStoredRows, AgreesWithTheSameRowsCompressed)
 {
-    const PngSpec base = rgbaSpec();
+    const PngRecipe base = rgbaRecipe();
     const std::uint64_t rows = pngRowBytes(base);
     struct Case {
         std::uint64_t extra;
@@ -43,11 +43,11 @@ TEST(PngHeaderOfStoredRows, AgreesWithTheSameRowsCompressed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("extra " + std::to_string(c.extra) + ", chunks of " + std::to_string(c.chunkBytes));
-        PngSpec spec = base;
-        spec.extraInflated = c.extra;
-        spec.chunkBytes = c.chunkBytes;
-        const std::optional<ImageHeader> stored = headerOf(pngWithStream(spec, zlibStored(Bytes(rows + c.extra, 0))));
-        const std::optional<ImageHeader> compressed = headerOf(craftedPng(spec));
+        PngRecipe recipe = base;
+        recipe.extraInflated = c.extra;
+        recipe.chunkBytes = c.chunkBytes;
+        const std::optional<ImageHeader> stored = headerOf(pngWithStream(recipe, zlibStored(Bytes(rows + c.extra, 0))));
+        const std::optional<ImageHeader> compressed = headerOf(craftedPng(recipe));
         ASSERT_EQ(stored.has_value(), c.accepted);
         ASSERT_EQ(compressed.has_value(), c.accepted);
         if (!c.accepted)
@@ -62,9 +62,9 @@ TEST(PngHeaderOfStoredRows, AgreesWithTheSameRowsCompressed)
 // without its final block: stb_image's inflate fails on each, so the check refuses each.
 TEST(PngHeaderOfStoredRows, RefusesAStreamThatIsNotSound)
 {
-    const PngSpec spec = rgbaSpec();
-    const Bytes sound = zlibStored(Bytes(pngRowBytes(spec), 0));
-    ASSERT_TRUE(headerOf(pngWithStream(spec, sound)));
+    const PngRecipe recipe = rgbaRecipe();
+    const Bytes sound = zlibStored(Bytes(pngRowBytes(recipe), 0));
+    ASSERT_TRUE(headerOf(pngWithStream(recipe, sound)));
 
     Bytes badComplement = sound;
     badComplement[2 + 3] ^= 1;  // the first block's complement, behind the two header bytes
@@ -72,5 +72,5 @@ TEST(PngHeaderOfStoredRows, RefusesAStreamThatIsNotSound)
     Bytes unfinished = sound;
     unfinished[2] &= 0xFE;  // the only block no longer final
     for (const Bytes* stream : {&badComplement, &cut, &unfinished})
-        EXPECT_FALSE(headerOf(pngWithStream(spec, *stream)));
+        EXPECT_FALSE(headerOf(pngWithStream(recipe, *stream)));
 }

@@ -158,14 +158,14 @@ Bytes zlibStored(const Bytes& data)
     return stream;
 }
 
-std::uint64_t pngRowBytes(const PngSpec& spec)
+std::uint64_t pngRowBytes(const PngRecipe& recipe)
 {
-    const std::uint64_t bitsPerPixel = std::uint64_t(pngChannels(spec.colourType)) * std::uint64_t(spec.bitDepth);
+    const std::uint64_t bitsPerPixel = std::uint64_t(pngChannels(recipe.colourType)) * std::uint64_t(recipe.bitDepth);
     auto rows = [&](std::uint64_t width, std::uint64_t height) {
         return width == 0 || height == 0 ? 0 : ((width * bitsPerPixel + 7) / 8 + 1) * height;
     };
-    if (!spec.interlaced)
-        return rows(spec.width, spec.height);
+    if (!recipe.interlaced)
+        return rows(recipe.width, recipe.height);
     // Adam7: each pass a picture of its own.
     const int xStart[7] = {0, 4, 0, 2, 0, 1, 0};
     const int yStart[7] = {0, 0, 4, 0, 2, 0, 1};
@@ -176,29 +176,29 @@ std::uint64_t pngRowBytes(const PngSpec& spec)
     };
     std::uint64_t total = 0;
     for (int pass = 0; pass < 7; ++pass)
-        total += rows(count(spec.width, xStart[pass], xStep[pass]), count(spec.height, yStart[pass], yStep[pass]));
+        total += rows(count(recipe.width, xStart[pass], xStep[pass]), count(recipe.height, yStart[pass], yStep[pass]));
     return total;
 }
 
-Bytes pngWithStream(const PngSpec& spec, const Bytes& stream)
+Bytes pngWithStream(const PngRecipe& recipe, const Bytes& stream)
 {
     Bytes header;
-    appendBigEndian(header, spec.width);
-    appendBigEndian(header, spec.height);
-    header.push_back(static_cast<unsigned char>(spec.bitDepth));
-    header.push_back(static_cast<unsigned char>(spec.colourType));
-    header.insert(header.end(), {0, 0, static_cast<unsigned char>(spec.interlaced ? 1 : 0)});
+    appendBigEndian(header, recipe.width);
+    appendBigEndian(header, recipe.height);
+    header.push_back(static_cast<unsigned char>(recipe.bitDepth));
+    header.push_back(static_cast<unsigned char>(recipe.colourType));
+    header.insert(header.end(), {0, 0, static_cast<unsigned char>(recipe.interlaced ? 1 : 0)});
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     appendChunk(png, "IHDR", header);
-    if (spec.colourType == 3)
+    if (recipe.colourType == 3)
         appendChunk(png, "PLTE", {0, 0, 0, 255, 255, 255});
-    if (spec.transparency) {
-        if (spec.colourType == 3)
+    if (recipe.transparency) {
+        if (recipe.colourType == 3)
             appendChunk(png, "tRNS", {0, 255});
         else
-            appendChunk(png, "tRNS", Bytes(size_t(pngChannels(spec.colourType)) * 2, 0));
+            appendChunk(png, "tRNS", Bytes(size_t(pngChannels(recipe.colourType)) * 2, 0));
     }
-    const size_t chunk = spec.chunkBytes == 0 ? stream.size() : spec.chunkBytes;
+    const size_t chunk = recipe.chunkBytes == 0 ? stream.size() : recipe.chunkBytes;
     for (size_t at = 0; at < stream.size(); at += chunk) {
         const auto first = stream.begin() + static_cast<long>(at);
         appendChunk(png, "IDAT", Bytes(first, first + static_cast<long>(std::min(chunk, stream.size() - at))));
@@ -207,42 +207,42 @@ Bytes pngWithStream(const PngSpec& spec, const Bytes& stream)
     return png;
 }
 
-Bytes craftedPng(const PngSpec& spec)
+Bytes craftedPng(const PngRecipe& recipe)
 {
-    return pngWithStream(spec, zlibZeros(pngRowBytes(spec) + spec.extraInflated));
+    return pngWithStream(recipe, zlibZeros(pngRowBytes(recipe) + recipe.extraInflated));
 }
 
 Bytes blackPng(std::uint32_t width, std::uint32_t height, int channels, int bitDepth)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = channels == 1 ? 0 : channels == 3 ? 2 : 6;
-    spec.bitDepth = bitDepth;
-    return craftedPng(spec);
+    PngRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.colourType = channels == 1 ? 0 : channels == 3 ? 2 : 6;
+    recipe.bitDepth = bitDepth;
+    return craftedPng(recipe);
 }
 
-Bytes craftedJpeg(const JpegSpec& spec)
+Bytes craftedJpeg(const JpegRecipe& recipe)
 {
     Bytes jpeg = {0xFF, 0xD8};
     // Quantisation table 0, all ones.
     jpeg.insert(jpeg.end(), {0xFF, 0xDB, 0x00, 67, 0x00});
     jpeg.insert(jpeg.end(), 64, 1);
     // Frame: precision, height, width, then id, sampling and table of each component.
-    jpeg.insert(jpeg.end(), {0xFF, static_cast<unsigned char>(spec.progressive ? 0xC2 : 0xC0)});
-    appendBigEndian(jpeg, static_cast<std::uint32_t>(8 + 3 * spec.components), 2);
+    jpeg.insert(jpeg.end(), {0xFF, static_cast<unsigned char>(recipe.progressive ? 0xC2 : 0xC0)});
+    appendBigEndian(jpeg, static_cast<std::uint32_t>(8 + 3 * recipe.components), 2);
     jpeg.push_back(8);
-    appendBigEndian(jpeg, static_cast<std::uint32_t>(spec.height), 2);
-    appendBigEndian(jpeg, static_cast<std::uint32_t>(spec.width), 2);
-    jpeg.push_back(static_cast<unsigned char>(spec.components));
-    for (int i = 0; i < spec.components; ++i) {
-        const int sampling = i == 0 ? (spec.horizontal << 4) | spec.vertical : 0x11;
+    appendBigEndian(jpeg, static_cast<std::uint32_t>(recipe.height), 2);
+    appendBigEndian(jpeg, static_cast<std::uint32_t>(recipe.width), 2);
+    jpeg.push_back(static_cast<unsigned char>(recipe.components));
+    for (int i = 0; i < recipe.components; ++i) {
+        const int sampling = i == 0 ? (recipe.horizontal << 4) | recipe.vertical : 0x11;
         jpeg.insert(jpeg.end(), {static_cast<unsigned char>(i + 1), static_cast<unsigned char>(sampling), 0});
     }
     // Huffman tables of one one-bit code each: DC difference 0, and for the AC coefficients the end
     // of the block.
     for (int table : {0x00, 0x10}) {
-        if (table == 0x10 && spec.progressive)
+        if (table == 0x10 && recipe.progressive)
             break;
         jpeg.insert(jpeg.end(), {0xFF, 0xC4, 0x00, 20, static_cast<unsigned char>(table), 1});
         jpeg.insert(jpeg.end(), 15, 0);
@@ -250,16 +250,16 @@ Bytes craftedJpeg(const JpegSpec& spec)
     }
     // One scan of every component, interleaved; a progressive one holds the DC coefficients alone.
     jpeg.insert(jpeg.end(), {0xFF, 0xDA});
-    appendBigEndian(jpeg, static_cast<std::uint32_t>(6 + 2 * spec.components), 2);
-    jpeg.push_back(static_cast<unsigned char>(spec.components));
-    for (int i = 0; i < spec.components; ++i)
+    appendBigEndian(jpeg, static_cast<std::uint32_t>(6 + 2 * recipe.components), 2);
+    jpeg.push_back(static_cast<unsigned char>(recipe.components));
+    for (int i = 0; i < recipe.components; ++i)
         jpeg.insert(jpeg.end(), {static_cast<unsigned char>(i + 1), 0x00});
-    jpeg.insert(jpeg.end(), {0, static_cast<unsigned char>(spec.progressive ? 0 : 63), 0});
-    const long mcuColumns = (spec.width + 8 * spec.horizontal - 1) / (8 * spec.horizontal);
-    const long mcuRows = (spec.height + 8 * spec.vertical - 1) / (8 * spec.vertical);
-    const long blocksPerMcu = spec.horizontal * spec.vertical + (spec.components - 1);
+    jpeg.insert(jpeg.end(), {0, static_cast<unsigned char>(recipe.progressive ? 0 : 63), 0});
+    const long mcuColumns = (recipe.width + 8 * recipe.horizontal - 1) / (8 * recipe.horizontal);
+    const long mcuRows = (recipe.height + 8 * recipe.vertical - 1) / (8 * recipe.vertical);
+    const long blocksPerMcu = recipe.horizontal * recipe.vertical + (recipe.components - 1);
     BitWriter bits(true);
-    const int codesPerBlock = spec.progressive ? 1 : 2;
+    const int codesPerBlock = recipe.progressive ? 1 : 2;
     for (long i = 0; i < mcuColumns * mcuRows * blocksPerMcu * codesPerBlock; ++i)
         bits.code(0, 1);
     bits.padWithOnes();

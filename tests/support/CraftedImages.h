@@ -15,7 +15,7 @@ Bytes zlibZeros(std::uint64_t count);
 // A zlib stream that holds `data` uncompressed.
 Bytes zlibStored(const Bytes& data);
 
-struct PngSpec {
+struct PngRecipe {
     std::uint32_t width = 1;
     std::uint32_t height = 1;
     int colourType = 0;  // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
@@ -27,16 +27,16 @@ struct PngSpec {
 };
 
 // The bytes that a PNG's rows inflate to, a filter byte before each row of each pass.
-std::uint64_t pngRowBytes(const PngSpec& spec);
+std::uint64_t pngRowBytes(const PngRecipe& recipe);
 // A complete, valid PNG whose rows are zeros: black (or the first palette colour), and a
 // decompression bomb when large.
-Bytes craftedPng(const PngSpec& spec);
+Bytes craftedPng(const PngRecipe& recipe);
 // The same with the compressed stream given.
-Bytes pngWithStream(const PngSpec& spec, const Bytes& stream);
+Bytes pngWithStream(const PngRecipe& recipe, const Bytes& stream);
 // Black grey, RGB or RGBA by channel count (1, 3, 4), of 8 or 16 bits a channel.
 Bytes blackPng(std::uint32_t width, std::uint32_t height, int channels, int bitDepth = 8);
 
-struct JpegSpec {
+struct JpegRecipe {
     int width = 8;
     int height = 8;
     int components = 3;  // 1, 3 or 4
@@ -47,7 +47,7 @@ struct JpegSpec {
 
 // A valid JPEG of one grey: every coefficient zero, two bits a block (one in a progressive scan of
 // the DC coefficients alone).
-Bytes craftedJpeg(const JpegSpec& spec);
+Bytes craftedJpeg(const JpegRecipe& recipe);
 
 // A valid Radiance picture of one colour, run-length encoded where stb_image reads it so.
 Bytes hdrPicture(int width, int height);
