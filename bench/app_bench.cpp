@@ -1,4 +1,4 @@
-// Benchmarks of the whole program in a hidden 1400 × 800 window: start-up, a frame of a drive with
+// Benchmarks of the whole program in a hidden window of the program's size: start-up, a frame of a drive with
 // every saving against the same frame the long way, the update phase, the passes, and the trace-map
 // uploads. llvmpipe's thread count is fixed when the context is made, so the frame ratio is read
 // once per count: LP_NUM_THREADS=2 and LP_NUM_THREADS=4 in front of the benchmark.
@@ -30,7 +30,7 @@ bool enterSourceTree()
 
 GLFWwindow* sceneWindow(benchmark::State& state)
 {
-    GLFWwindow* window = benchGlWindow(1400, 800);
+    GLFWwindow* window = benchGlWindow(static_cast<int>(windowWidth), static_cast<int>(windowHeight));
     if (window == nullptr) {
         state.SkipWithError("no OpenGL context (is DISPLAY set?)");
         return nullptr;
@@ -91,7 +91,7 @@ static void BM_StartUpAndShutdown(benchmark::State& state)
     std::map<std::string, double> totals;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        GLFWwindow* window = benchOwnWindow(state, 1400, 800);
+        GLFWwindow* window = benchOwnWindow(state, static_cast<int>(windowWidth), static_cast<int>(windowHeight));
         if (window == nullptr)
             break;
         const Clock::time_point contextMade = Clock::now();

@@ -3,6 +3,7 @@
 #include "particles/ParticleSystem.h"
 
 #include "BenchGl.h"
+#include "app/TerrainScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,7 @@ std::unique_ptr<ParticleSystem> steadySnowfall()
 {
     auto system = std::make_unique<ParticleSystem>();
     system->SetPosition(glm::vec3(0.0f, 10.0f, 0.0f));
-    system->SetArea(3 * 51.2f);
+    system->SetArea(static_cast<float>(chunkColumns) * terrainChunkSize.x);
     for (int frame = 0; frame < 600; ++frame)
         system->Update(kFrame, kCamera);
     return system;

@@ -1,6 +1,8 @@
 // Benchmarks of the snow terrain: noise sampling, height map generation, one brush stamp, a frame's
 // stamps along the car's way with their uploads, and one ring update.
 #include "BenchGl.h"
+#include "app/FrameClock.h"
+#include "app/TerrainScene.h"
 
 #include "terrain/Heightmap.h"
 #include "terrain/PerlinNoise.h"
@@ -67,7 +69,7 @@ static std::vector<float> brushImage()
     return image;
 }
 
-// The program's stamp: a 1024 × 1024 map over 51.2 units, a 5-unit brush of 256 × 256 pixels.
+// The program's stamp: a 1024 × 1024 map over a chunk of 51.2 units, a 5-unit brush of 256 × 256 pixels.
 static void BM_Stamp(benchmark::State& state)
 {
     if (benchGlWindow() == nullptr) {
@@ -76,8 +78,8 @@ static void BM_Stamp(benchmark::State& state)
     }
     std::vector<float> image = brushImage();
     TraceBrush brush(glm::vec2(5.0f, 5.0f), glm::ivec2(256, 256), image.data());
-    TraceMap map(glm::ivec2(1024, 1024));
-    ChunkBounds bounds(glm::vec3(0.0f), glm::vec2(51.2f, 51.2f));
+    TraceMap map(traceMapResolution);
+    ChunkBounds bounds(glm::vec3(0.0f), terrainChunkSize);
     float x = -20.0f;
     for (auto _ : state) {
         map.Stamp(bounds, brush, glm::vec3(x, 0.0f, 3.0f));
@@ -100,10 +102,10 @@ static void BM_TrackSweepStampsAndUploads(benchmark::State& state)
     }
     std::vector<float> image = brushImage();
     TraceBrush brush(glm::vec2(5.0f, 5.0f), glm::ivec2(256, 256), image.data());
-    Terrain terrain(3, 3, nullptr, glm::vec2(51.2f, 51.2f));
+    Terrain terrain(chunkColumns, chunkRows, nullptr, terrainChunkSize);
     std::vector<TraceMap> maps;
     for (int i = 0; i < 9; ++i)
-        maps.emplace_back(glm::ivec2(1024, 1024));
+        maps.emplace_back(traceMapResolution);
     const std::vector<TerrainChunk> chunks = terrain.GetChunks();
     const float way = static_cast<float>(state.range(0)) / 100.0f;
     glm::vec3 from(-20.0f, 0.0f, 3.0f);
@@ -113,7 +115,7 @@ static void BM_TrackSweepStampsAndUploads(benchmark::State& state)
         if (std::abs(from.x + direction * way) > 20.0f)
             direction = -direction;
         const glm::vec3 to = from + glm::vec3(direction * way, 0.0f, 0.0f);
-        const TrackSweep sweep(from, to, 51.2f);
+        const TrackSweep sweep(from, to, terrainChunkSize.x);
         sweep.Stamp(chunks, maps, brush);
         stamps = sweep.GetCount();
         from = to;
@@ -131,7 +133,7 @@ BENCHMARK(BM_TrackSweepStampsAndUploads)->Arg(20)->Arg(400)->Arg(1200)->Unit(ben
 // Argument 0: the car stays inside the centre chunk; 1: every call crosses into the next chunk.
 static void BM_TerrainUpdate(benchmark::State& state)
 {
-    Terrain terrain(3, 3, nullptr, glm::vec2(51.2f, 51.2f));
+    Terrain terrain(chunkColumns, chunkRows, nullptr, terrainChunkSize);
     const bool crossing = state.range(0) != 0;
     Transform car(glm::vec3(10.0f, 0.0f, -5.0f), glm::vec3(0.0f), glm::vec3(1.0f));
     for (auto _ : state) {
@@ -149,11 +151,11 @@ BENCHMARK(BM_TerrainUpdate)->Arg(0)->Arg(1);
 // view (about a tenth of it seen) and for one wholly behind the camera.
 static void BM_CollectVisiblePatches(benchmark::State& state)
 {
-    TerrainPatches patches(512, 512, 0.1f, 16);
+    TerrainPatches patches(planeCellsX, planeCellsZ, planeCellSize, terrainPatchCells);
     IndexRanges ranges = patches.MakeRanges();
-    const glm::mat4 projection = glm::perspective(glm::radians(45.0f), 1400.0f / 800.0f, 0.1f, 50.0f);
+    const glm::mat4 projection = glm::perspective(glm::radians(45.0f), static_cast<float>(windowWidth) / static_cast<float>(windowHeight), 0.1f, 50.0f);
     const glm::mat4 view = glm::lookAt(glm::vec3(0.0f, 4.9f, 5.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
-    const glm::vec3 chunk = state.range(0) == 0 ? glm::vec3(0.0f) : glm::vec3(0.0f, 0.0f, 51.2f);
+    const glm::vec3 chunk = state.range(0) == 0 ? glm::vec3(0.0f) : glm::vec3(0.0f, 0.0f, terrainChunkSize.y);
     const glm::dmat4 clip = glm::dmat4(projection) * glm::dmat4(view) * glm::dmat4(glm::translate(glm::mat4(1.0f), chunk));
     for (auto _ : state) {
         patches.CollectVisible(clip, snowDisplacementBounds(2.0f), ranges);

@@ -37,6 +37,9 @@ inline constexpr int planeCellsX = 512;
 inline constexpr int planeCellsZ = 512;
 inline constexpr float planeCellSize = 0.1f;
 inline const glm::ivec2 traceMapResolution(1024, 1024);
+// The side of a chunk along world x and z: the plane's cells times their size, 51.2 units.
+inline const glm::vec2 terrainChunkSize =
+    glm::vec2(static_cast<float>(planeCellsX), static_cast<float>(planeCellsZ)) * planeCellSize;
 inline constexpr int terrainPatchCells = 16;  // cells along each side of a patch that is culled whole
 
 // Every chunk's height map is made with these. generateHeightmap clamps the maximum of 512 to a
@@ -71,7 +74,7 @@ struct TerrainScene {
     // Each step charges its time to its kind of work in `startup`.
     TerrainScene(SceneImages& images, StartupPhases& startup)
         : planeMesh(makePlane(startup)),
-          chunkSize(glm::vec2(static_cast<float>(planeCellsX), static_cast<float>(planeCellsZ)) * planeCellSize),
+          chunkSize(terrainChunkSize),
           terrain(chunkColumns, chunkRows, &planeMesh, chunkSize),
           terrainMaterial(makeTerrainMaterial(images, startup)),
           heightMaps(makeHeightMaps(terrain.GetChunks().size(), startup)),
@@ -184,6 +187,7 @@ private:
 
     static BasicMaterial makeTerrainMaterial(SceneImages& images, StartupPhases& startup)
     {
+        startup.End(StartupPhase::PlaneAndPatches);  // the ring of chunks on the plane
         BasicMaterial material;
         material.specularColor = glm::vec3(0.1f, 0.1f, 0.1f);
         material.shininess = 20.0f;

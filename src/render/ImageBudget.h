@@ -15,7 +15,9 @@ public:
     explicit ImageBudget(std::uint64_t bytes) : left(bytes) {}
 
     // The file read within what is left, and kept for decoding when what that holds for `request`
-    // fits too. A file that its loader refuses anyway takes nothing.
+    // fits too. A file that its loader refuses for its bytes or what decoding them holds takes
+    // nothing; one that only the driver's limits rule out (wider than its largest texture, a face
+    // that is not square) is still charged, since those are asked of GL at the upload.
     ImageFile read(const std::string& path, ImageRequest request)
     {
         ImageFile file = readImageFile(path, std::min<std::uint64_t>(maxImageFileBytes, left));

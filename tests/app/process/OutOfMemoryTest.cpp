@@ -17,7 +17,7 @@ namespace {
 struct FailedAllocation {
     const char* name;
     const char* bytes;        // the first allocation of at least this many bytes fails
-    const char* afterFrames;  // once this many frames were drawn
+    const char* afterFrames;  // once this many buffer swaps were made (the sky colour's first one counts)
     const char* line;
 };
 
